@@ -1,0 +1,58 @@
+#pragma once
+// The one number square that Tarnquist and Morvane work on, with the
+// procedures that fill it (FillSquare) and balance its lines to the magic sum
+// (BuildLineOrder, BalanceRows, BalanceColumns, BalanceDiagonals, GenerateSquare).
+// Arrays are indexed from 1 (element 0 is unused), row by row: the cell in row r,
+// column c is Cells[(r-1)*n + c].
+#include <cstdint>
+#include <vector>
+
+#include "core/number_pool.h"
+#include "runtime/runtime.h"
+
+namespace core {
+
+struct SquareState {
+  explicit SquareState(rt::Runtime& runtime) : Rt(runtime) {}
+
+  rt::Runtime& Rt;
+
+  // Options (set by the programs' options, then fixed for the run).
+  int32_t Order = 0;        // n
+  int32_t CellCount = 0;    // n * n
+  int32_t LowNumber = 0;
+  int32_t HighNumber = 0;
+  int32_t NumberRange = 0;  // HighNumber - LowNumber + 1
+  int32_t NumberMode = 0;   // 0 random with repetition, 1 distinct, 2 consecutive
+  int32_t MagicLines = 0;   // bit set: 1 rows, 2 columns, 4 diagonals
+  uint8_t LakeFlag = 0;     // bit 0: the lake option is on (Tarnquist)
+
+  // The square and its scratch; sized once per run by CreateArrays.
+  std::vector<int32_t> Cells;     // 1..CellCount
+  NumberPool NumberPool;          // numbers not yet drawn (modes 1 and 2)
+  std::vector<uint8_t> LakeMask;  // 1..CellCount; nonzero: balancing must not move the cell
+  std::vector<int32_t> LineOrder; // 1..n
+  std::vector<int64_t> LineDiff;  // 1..n
+  int64_t MagicSum = 0;           // 64-bit so that any legal options balance exactly
+  uint8_t BalanceOk = 0;          // 255 success, 0 failure; callers test bit 0
+
+  // Tarnquist's lake branch: when set, FillSquare hands mode 2 with LakeFlag
+  // bit 0 to it (FillLakeSquare lives in retention/, which depends on core).
+  void (*LakeFiller)(SquareState&) = nullptr;
+
+  // Creates Cells, NumberPool, LineDiff, LineOrder and LakeMask (all 0) for the
+  // current options. Memory stays proportional to CellCount whatever NumberRange.
+  void CreateArrays();
+
+  void FillSquare();
+  void BuildLineOrder();
+  void BalanceRows();
+  void BalanceColumns();
+  void BalanceDiagonals();
+  void GenerateSquare();
+
+  // n * n * (n div 2): random draws allowed per line pair.
+  int64_t DrawLimit() const;
+};
+
+}  // namespace core

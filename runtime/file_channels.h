@@ -1,0 +1,61 @@
+#pragma once
+// Sequential text files by channel number, as the programs use them. Writes
+// are buffered in large blocks; every failure (open, write, flush, close) is
+// reported to the caller with the system's reason, never ignored.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+enum class FileMode { Reading, Writing };
+
+class FileChannels {
+ public:
+  static constexpr int kChannels = 16;  // channels 1..15
+
+  FileChannels();
+  ~FileChannels();  // closes (and flushes) every open channel
+  FileChannels(const FileChannels&) = delete;
+  FileChannels& operator=(const FileChannels&) = delete;
+
+  // Writing creates or replaces the file. A channel already open is closed first.
+  // Paths are used as given: relative ones resolve against the current folder.
+  bool Open(int channel, FileMode mode, std::string_view path);
+  bool IsOpen(int channel) const;
+
+  bool WriteText(int channel, std::string_view text);
+  bool WriteLine(int channel, std::string_view text = {});  // text, then the line end "\r\n"
+  bool WriteNumber(int channel, double value);               // RealText form
+  bool WriteNumberLine(int channel, double value);
+  // Raw bytes, for writers that build their text in large buffers themselves.
+  bool WriteBytes(int channel, const char* data, size_t size);
+  // Bytes handed to the channel since it was opened (written or still buffered).
+  int64_t Position(int channel) const;
+  // Flushes, then cuts the file to `length` bytes; later writes append there.
+  bool Truncate(int channel, int64_t length);
+  bool Flush(int channel);
+
+  // One value per line: the line's text read as a number (TextValue). No value
+  // at the end of the file or when the line is no number.
+  std::optional<double> ReadValue(int channel);
+
+  // Flushes and closes; a channel that is not open is fine (returns true).
+  // Returns false when the last buffered bytes could not be written.
+  bool Close(int channel);
+  void CloseAll();
+
+  // The system's reason for the last failure on the channel ("No space left on device").
+  std::string LastError(int channel) const;
+
+  static bool Exists(std::string_view path);
+  static constexpr std::string_view kLineEnd = "\r\n";
+
+ private:
+  struct Channel;
+  std::unique_ptr<Channel> channels_[kChannels];
+};
+
+}  // namespace rt
