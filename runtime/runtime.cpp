@@ -1,0 +1,7 @@
+#include "runtime/runtime.h"
+
+namespace rt {
+
+Runtime::~Runtime() = default;
+
+}  // namespace rt
