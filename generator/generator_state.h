@@ -1,0 +1,41 @@
+#pragma once
+// Morvane's run parameters and run state: everything the program flow, the
+// run preparation and the generation loop share besides the square itself.
+#include <cstdint>
+#include <string>
+
+namespace generator {
+
+struct RunState {
+  // Run parameters (set by LoadAndAskOptions).
+  int64_t SquareCount = 0;      // squares still to be written; counted down per batch
+  std::string Separator = ";";  // "," or ";"
+
+  // Run state.
+  uint8_t RunFinished = 0;      // bit 0 set (255) once the run is over
+  double FreeSpace = 0;         // GB free on the current folder's drive
+  double FileLength = 0;        // estimate: bytes, then in LengthUnit
+  std::string LengthUnit;       // "Bytes", "kB", "MB" or "GB"
+  std::string FileTag;          // "RN-", "DN-" or "CN-", then the magic line letters
+  std::string OutputFileName;
+  double StartTime = 0;         // Timer when the generation starts
+  int32_t ProgressColumn = 0;   // column of the running count in row 6
+  int32_t BatchSize = 1;        // squares between two progress updates
+  int64_t SquaresDone = 0;      // squares begun
+};
+
+// The working values of the options dialog, as the dialog shows them and
+// "Morvane.ini" stores them (before any correction).
+struct OptionEntries {
+  int32_t NumbersChoice = 3;    // 1 random, 2 distinct, 3 consecutive
+  int32_t MagicChoice = 7;      // bits: 1 rows, 2 columns, 4 diagonals
+  double OrderEntry = 25;
+  double LowEntry = 1;
+  double HighEntry = 625;
+  double CountEntry = 100;
+  int32_t SeparatorChoice = 2;  // 1 comma, 2 semicolon
+  int32_t SaveChoice = 0;       // 1: "Save options?" ticked (never stored)
+  int32_t ButtonChoice = 1;     // 1 Ok, 2 Cancel
+};
+
+}  // namespace generator

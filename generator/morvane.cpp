@@ -1,0 +1,144 @@
+#include "generator/morvane.h"
+
+#include <cmath>
+#include <string>
+
+namespace generator {
+
+namespace {
+
+double RoundTo(double value, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(value * scale) / scale;
+}
+
+}  // namespace
+
+Morvane::Morvane(rt::Runtime& runtime) : Rt(runtime), Square(runtime), Dlg(runtime) {
+  Rt.SetHandlers({
+      .Close = [this] { Win_1_Close(); },
+      .KeyPress = [this](int key) { Win_1_KeyPress(key); },
+      .Click = {},
+  });
+}
+
+void Morvane::Main() {
+  SetupWindow(kVersion);
+  SetDefaults();
+  Dlg.DlgInit();
+  ShowStartScreen();
+  LoadAndAskOptions();
+  PrepareRun();
+  RunGeneration();
+  FinishRun();
+  WaitForClose();
+}
+
+void Morvane::SetupWindow(std::string_view version) {
+  std::string caption = "Morvane - ";
+  caption += version;
+  Rt.OpenWindow(caption, "Courier New", 12, true);
+  Rt.SetTextColor(kBlack);
+}
+
+void Morvane::SetDefaults() {
+  Square.NumberMode = 1;
+  Square.MagicLines = 1;
+  Run.RunFinished = 0;
+  Square.LakeFlag = 0;
+  Run.Separator = ";";
+}
+
+void Morvane::ShowStartScreen() {
+  Rt.SetTextColor(kDarkRed);
+  Rt.PrintLine(" Attention! You use this program on your own risk.");
+  Rt.PrintLine(" This program may produce a large amount of data.");
+  Rt.SetTextColor(kBlack);
+  Rt.NewLine();
+  Rt.PrintText(" Path: ");
+  Rt.PrintLine(Rt.ProgramFolder());
+
+  // The runtime measures the drive of the current folder, where the file goes.
+  Run.FreeSpace = Rt.DiskFreeSpace() / 1024 / 1024 / 1024;
+  Rt.PrintText(" Free space:");
+  Rt.PrintNumber(RoundTo(Run.FreeSpace, 3));
+  Rt.PrintLine("GB");
+  if (Run.FreeSpace < 2) {
+    Rt.Alert(3, "The program cannot start.|Less than 2 GB free space.", 1, "  Exit  ");
+    Rt.ProcessEvents();
+    Rt.CloseWindow(1);
+    Rt.EndProgram();
+  }
+
+  Rt.NewLine();
+  static constexpr std::string_view kLines[] = {
+      " - Squares with random number arrangements",
+      " - (pseudo) random magic squares",
+      "   (not strictly random in mathematical sense)",
+      "",
+      " Range of square order:",
+      " from 3 to 1000.",
+      "",
+      " Highest number will be changed",
+      " automatically if not suitable.",
+      "",
+      " If you work with magic lines",
+      " you should choose",
+      " consecutive numbers and",
+      " orders greater than 9.",
+      "",
+  };
+  for (std::string_view line : kLines) {
+    if (line.empty()) {
+      Rt.NewLine();
+    } else {
+      Rt.PrintLine(line);
+    }
+  }
+}
+
+void Morvane::FinishRun() {
+  Run.RunFinished = 255;
+  Rt.SetTextColor(kDarkRed);
+  Rt.PrintText(" Calculation time in s: ");
+  Rt.PrintNumber(RoundTo(Rt.Timer() - Run.StartTime, 2));
+  Rt.PrintLine("  ** Done **");
+  Rt.SetTextColor(kBlack);
+  CloseSquareFile();
+  Rt.CloseFile(kSquareChannel);
+}
+
+void Morvane::WaitForClose() {
+  while (Rt.WindowIsOpen()) Rt.WaitEvent();
+  Rt.EndProgram();
+}
+
+void Morvane::Win_1_Close() {
+  CloseSquareFile();
+  Rt.CloseFile(kSquareChannel);
+  Rt.CloseWindow(1);
+  Rt.EndProgram();
+}
+
+void Morvane::Win_1_KeyPress(int key) {
+  Rt.ProcessEvents();
+  if (key != rt::kEscKey) return;
+  if (Run.RunFinished & 1) {
+    CloseSquareFile();
+    Rt.CloseFile(kSquareChannel);
+    Rt.CloseWindow(1);
+    Rt.EndProgram();
+  }
+  Rt.ProcessEvents();
+  const int answer = Rt.Alert(1, "Do you want to stop the calculation|and exit the program?", 1,
+                              "Exit|Continue");
+  if (answer == 1) {
+    Rt.ProcessEvents();
+    CloseSquareFile();
+    Rt.CloseFile(kSquareChannel);
+    Rt.CloseWindow(1);
+    Rt.EndProgram();
+  }
+}
+
+}  // namespace generator

@@ -1,0 +1,74 @@
+#pragma once
+// Morvane, the square generator: writes a chosen number of random number
+// squares, or pseudo-random squares magic in the chosen kinds of lines, into
+// one comma- or semicolon-separated file, after checking the free space and
+// estimating the file length.
+//
+// The procedures are member functions with the program's names; they are
+// spread over a few files by subject: morvane.cpp (main sequence, window,
+// start screen, end of run, handlers), options.cpp (LoadAndAskOptions and
+// "Morvane.ini"), run_preparation.cpp (PrepareRun), generation_loop.cpp
+// (RunGeneration, WriteSquare).
+#include <cstdint>
+#include <string_view>
+
+#include "core/square_state.h"
+#include "dialog/dialog_engine.h"
+#include "generator/generator_state.h"
+#include "generator/square_writer.h"
+#include "runtime/runtime.h"
+
+namespace generator {
+
+class Morvane {
+ public:
+  static constexpr std::string_view kVersion = "2009-08-26 - Version 1.04";
+  static constexpr std::string_view kSettingsFile = "Morvane.ini";
+  static constexpr int kSquareChannel = 2;
+  static constexpr int kSettingsChannel = 3;
+  static constexpr rt::Colour kDarkRed = rt::MakeColour(200, 0, 0);
+  static constexpr rt::Colour kDarkBlue = rt::MakeColour(0, 0, 200);
+  static constexpr rt::Colour kBlack = rt::MakeColour(0, 0, 0);
+
+  explicit Morvane(rt::Runtime& runtime);
+
+  // The main sequence: window, defaults, dialog engine, start screen, options,
+  // preparation, generation, end of run, then idle until the window is closed.
+  void Main();
+
+  void SetupWindow(std::string_view version);
+  void SetDefaults();
+  void ShowStartScreen();
+  void LoadAndAskOptions();
+  void PrepareRun();
+  void RunGeneration();
+  void FinishRun();
+  [[noreturn]] void WaitForClose();
+
+  // Window 1's handlers.
+  void Win_1_Close();
+  void Win_1_KeyPress(int key);
+
+  // Step 8 of LoadAndAskOptions: the run parameters from the working values,
+  // corrected to suit each other and clamped so that every value gives a valid run.
+  void DeriveRunParameters(const OptionEntries& entries);
+
+  rt::Runtime& Rt;
+  core::SquareState Square;
+  dialog::DialogEngine Dlg;
+  RunState Run;
+  SquareWriter Writer;
+
+ private:
+  void LoadOptions(OptionEntries& entries);
+  void SaveOptions(const OptionEntries& entries);
+  void AskOptions(OptionEntries& entries);
+  void WriteSquare();
+  // Closes the square file so that it holds whole squares only; true when
+  // everything buffered was written.
+  bool CloseSquareFile();
+  // The square file could not be created or written: tell the user and wait.
+  [[noreturn]] void StopOnFileFailure();
+};
+
+}  // namespace generator

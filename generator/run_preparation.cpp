@@ -1,0 +1,112 @@
+// PrepareRun: header, arrays, line order, output file name, the length
+// estimate with its questions, the total and the batch size.
+#include <cmath>
+#include <string>
+
+#include "generator/file_length.h"
+#include "generator/morvane.h"
+
+namespace generator {
+
+namespace {
+
+double RoundTo3(double value) { return std::round(value * 1000) / 1000; }
+
+}  // namespace
+
+void Morvane::PrepareRun() {
+  core::SquareState& s = Square;
+  const int32_t digits = DigitCount(s.HighNumber);
+  Run.LengthUnit = "Bytes";
+  Rt.ProcessEvents();
+  Run.FileLength = EstimateFileLength(s.Order, digits, Run.SquareCount);
+
+  Rt.ClearScreen();
+  static constexpr const char* kModeTexts[] = {", random numbers from", ", distinct numbers from",
+                                               ", consecutive numbers from"};
+  if (s.NumberMode >= 0 && s.NumberMode <= 2) {
+    Rt.PrintText(" Order");
+    Rt.PrintNumber(s.Order);
+    Rt.PrintText(kModeTexts[s.NumberMode]);
+    Rt.PrintNumber(s.LowNumber);
+    Rt.PrintText("to");
+    Rt.PrintNumber(s.HighNumber);
+    Rt.PrintLine("   -   [Esc] = stop");
+  }
+  Rt.PrintText(" Magic lines:");
+  if (s.MagicLines & 1) Rt.PrintText(" rows");
+  if (s.MagicLines & 2) Rt.PrintText(" columns");
+  if (s.MagicLines & 4) Rt.PrintText(" diagonals");
+  if (s.MagicLines == 0) Rt.PrintText(" none");
+  Rt.NewLine();
+
+  s.CreateArrays();
+  s.BuildLineOrder();
+
+  Rt.SetDateSeparator('-');
+  const std::string timeText = rt::ReplaceAll(Rt.TimeText(), ":", "-");
+  const std::string dateText = Rt.DateText().substr(0, 10);
+
+  static constexpr const char* kModeTags[] = {"RN-", "DN-", "CN-"};
+  Run.FileTag = kModeTags[s.NumberMode];
+  if (s.MagicLines & 1) Run.FileTag += "R";
+  if (s.MagicLines & 2) Run.FileTag += "C";
+  if (s.MagicLines & 4) Run.FileTag += "D";
+  if (s.MagicLines == 0) Run.FileTag += "N";
+
+  const std::string n = rt::IntText(s.Order);
+  Run.OutputFileName = "Squares " + Run.FileTag + " " + n + "x" + n + " from " +
+                       rt::IntText(s.LowNumber) + " to " + rt::IntText(s.HighNumber) + " at " +
+                       dateText + "-" + timeText + ".csv";
+  Rt.PrintText(" Output-File: ");
+  Rt.SetTextColor(kDarkBlue);
+  Rt.PrintText(" ");
+  Rt.PrintLine(Run.OutputFileName);
+  Rt.SetTextColor(kBlack);
+
+  const ScaledLength length = ScaleFileLength(Run.FileLength);
+  Run.FileLength = length.value;
+  Run.LengthUnit = length.unit;
+  Rt.PrintText(" File Length: ");
+  Rt.PrintNumber(RoundTo3(Run.FileLength));
+  Rt.PrintLine(Run.LengthUnit);
+
+  if (Run.LengthUnit == "GB") {
+    if (Run.FreeSpace + 0.5 < Run.FileLength) {
+      Rt.Alert(3, "The task cannot be done.|Not enough free space.", 1, "  Exit  ");
+      Rt.ProcessEvents();
+      Rt.CloseWindow(1);
+      Rt.EndProgram();
+    }
+    const std::string text = "The file length is" + rt::RealText(RoundTo3(Run.FileLength)) + " " +
+                             Run.LengthUnit + " !|Do you really want to start this calculation?";
+    if (Rt.Alert(3, text, 2, "Start|  Cancel  ") == 2) {
+      Rt.ProcessEvents();
+      Win_1_Close();
+    }
+  }
+
+  Rt.Locate(1, 5);
+  Rt.PrintText(" Number of squares:");
+  Rt.PrintNumberLine(Run.SquareCount);
+  Run.StartTime = Rt.Timer();
+  // Without squares the logarithm has no value; the count 0 then stands in column 7.
+  Run.ProgressColumn =
+      Run.SquareCount >= 1
+          ? static_cast<int32_t>(std::lround(std::log10(static_cast<double>(Run.SquareCount)) + 7))
+          : 7;
+  Run.SquaresDone = 0;
+  if (s.MagicLines != 0) {
+    Run.BatchSize = 1;
+  } else if (s.Order < 10) {
+    Run.BatchSize = 1000;
+  } else if (s.Order < 20) {
+    Run.BatchSize = 100;
+  } else if (s.Order < 100) {
+    Run.BatchSize = 10;
+  } else {
+    Run.BatchSize = 1;
+  }
+}
+
+}  // namespace generator

@@ -1,0 +1,76 @@
+#pragma once
+// The square file: each square as n row lines of n numbers right-aligned in
+// fields of D characters (D = digits of the highest number), joined by the
+// separator, each line ended by "\r\n", and one empty line after the square.
+//
+// The text is built with std::to_chars into one large buffer that only ever
+// holds whole squares, and the buffer is handed to the file channel in one
+// WriteBytes call when the next square would not fit. Every square has the
+// same length, so the end of each complete square in the file is a multiple
+// of SquareBytes(). When a write, flush or close fails, the writer cuts the
+// file back to the last complete square that reached the disk and closes it:
+// the file never ends in half a square.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/file_channels.h"
+
+namespace generator {
+
+class SquareWriter {
+ public:
+  // Buffer size aimed at; a buffer always holds at least one whole square.
+  static constexpr int64_t kBufferBytes = int64_t{4} << 20;
+
+  // Fixes the layout for a run and sizes the buffer (once per run). Every cell
+  // written later must lie in 0..highNumber.
+  void Prepare(int32_t order, int32_t highNumber, char separator);
+  int32_t Digits() const { return digits_; }
+  int64_t SquareBytes() const { return squareBytes_; }
+
+  // Creates or replaces the file on `channel`; false when it cannot be created
+  // (Reason() holds the system's reason).
+  bool Open(rt::FileChannels& files, int channel, std::string_view path);
+  bool IsOpen() const { return files_ != nullptr; }
+
+  // Appends the square cells[1..order*order]. False when the file could not be
+  // written: it has then been cut back to its last complete square and closed.
+  bool WriteSquare(const int32_t* cells);
+
+  // Writes what is buffered and closes the file. Safe when not open (true).
+  // False when the last squares could not be written; the file is then cut
+  // back to its last complete square as with WriteSquare.
+  bool Close();
+
+  // While open: squares accepted. After Close or a failure: complete squares in
+  // the file.
+  int64_t SquaresWritten() const { return squaresHanded_ + squaresBuffered_; }
+  bool Failed() const { return failed_; }
+  const std::string& Reason() const { return reason_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  bool HandOver();
+  void CutBack();
+
+  int32_t order_ = 0;
+  int32_t digits_ = 1;
+  char separator_ = ';';
+  int64_t squareBytes_ = 0;
+
+  std::vector<char> buffer_;
+  size_t fill_ = 0;
+  int64_t squaresBuffered_ = 0;
+
+  rt::FileChannels* files_ = nullptr;
+  int channel_ = 0;
+  std::string path_;
+  int64_t bytesHanded_ = 0;    // bytes of whole squares handed to the channel
+  int64_t squaresHanded_ = 0;
+  bool failed_ = false;
+  std::string reason_;
+};
+
+}  // namespace generator
