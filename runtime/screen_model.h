@@ -67,7 +67,12 @@ class ScreenModel {
     std::string text;
     std::vector<Colour> colours;
   };
+  Row& RowAt(int row);  // creates the rows up to `row`
+
   std::vector<Row> rows_;
+  // Rows emptied by Clear, kept with their storage so that printing after a
+  // ClearScreen allocates nothing.
+  std::vector<Row> spare_;
   std::vector<DrawOp> drawing_;
   Colour colour_ = 0;
   int column_ = 1;

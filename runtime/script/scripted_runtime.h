@@ -305,7 +305,8 @@ class ScriptedRuntime : public Runtime {
 
   std::vector<DialogRecord> dialogs_;
   std::deque<DialogAnswer> dialogAnswers_;
-  DialogAnswer currentAnswer_;
+  DialogAnswer currentAnswer_;  // empty: press the default button
+  bool answerTaken_ = false;    // the current dialog has taken its queued answer
   int answerRounds_ = 0;
   int nextGroup_ = 0;
   std::deque<DialogEvent> dialogEvents_;
