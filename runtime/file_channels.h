@@ -43,7 +43,9 @@ class FileChannels {
   std::optional<double> ReadValue(int channel);
 
   // Flushes and closes; a channel that is not open is fine (returns true).
-  // Returns false when the last buffered bytes could not be written.
+  // Returns false when any write since the channel was opened failed (also one
+  // already reported), so that a caller checking only the close sees the loss.
+  // After a failed write the channel refuses further writes until reopened.
   bool Close(int channel);
   void CloseAll();
 

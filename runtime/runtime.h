@@ -144,9 +144,11 @@ class Runtime {
   bool WriteNumberLine(int channel, double value) {
     return files_.WriteNumberLine(channel, value);
   }
-  // Channel -1 reads a whole number typed in the window at the cursor (digits and
-  // a leading minus are echoed, Backspace erases, Enter ends); events are
-  // processed while it waits. Other channels read one value per line.
+  // Channel -1 reads a whole number typed in the window at the cursor (digits, at
+  // most 15, and a leading minus are echoed, Backspace erases, Enter ends once a
+  // digit was typed and moves the cursor to the next row, Esc goes to the key
+  // handler); events are processed while it waits. Other channels read one
+  // value per line.
   std::optional<double> ReadValue(int channel) {
     return channel == -1 ? ReadTypedNumber() : files_.ReadValue(channel);
   }

@@ -424,24 +424,32 @@ void ScriptedRuntime::WaitEvent() {
 }
 
 std::optional<double> ScriptedRuntime::ReadTypedNumber() {
-  // Events may arrive while the program waits for typing (a close, say).
-  while (typed_.empty()) {
-    if (!window_.open || !DeliverOneForWait()) EndRun(RunEnd::ScriptExhausted, kReasonTyped);
-  }
-  const std::string line = std::move(typed_.front());
-  typed_.pop_front();
   std::string echoed;
-  for (const char c : line) {
-    if ((c >= '0' && c <= '9') || (c == '-' && echoed.empty())) {
-      echoed.push_back(c);
-      screen_.Print(std::string_view(&c, 1));
-    } else if (c == '\b' && !echoed.empty()) {
-      echoed.pop_back();
-      const int column = screen_.CursorColumn() - 1;
-      const int row = screen_.CursorRow();
-      screen_.Locate(column, row);
-      screen_.Print(" ");
-      screen_.Locate(column, row);
+  size_t digits = 0;
+  // Lines are typed one after another until one ends with digits typed; events
+  // may arrive while the program waits for typing (a close, say).
+  while (digits == 0) {
+    while (typed_.empty()) {
+      if (!window_.open || !DeliverOneForWait()) EndRun(RunEnd::ScriptExhausted, kReasonTyped);
+    }
+    const std::string line = std::move(typed_.front());
+    typed_.pop_front();
+    for (const char c : line) {
+      if ((c >= '0' && c <= '9' && digits < kMaxTypedDigits) || (c == '-' && echoed.empty())) {
+        echoed.push_back(c);
+        if (c != '-') ++digits;
+        screen_.Print(std::string_view(&c, 1));
+      } else if (c == '\b' && !echoed.empty()) {
+        if (echoed.back() != '-') --digits;
+        echoed.pop_back();
+        const int column = screen_.CursorColumn() - 1;
+        const int row = screen_.CursorRow();
+        screen_.Locate(column, row);
+        screen_.Print(" ");
+        screen_.Locate(column, row);
+      } else if (c == '\x1b') {
+        DeliverKey(kEscKey);
+      }
     }
   }
   screen_.NewLine();

@@ -210,10 +210,15 @@ class ScriptedRuntime : public Runtime {
   size_t PendingEvents() const { return counted_.size() + atWait_.size(); }
 
   // ---- script: typed input for ReadValue(-1) --------------------------------
-  // One line per ReadValue(-1), without the Enter. Digits and a leading minus
-  // are echoed at the cursor, '\b' erases the last echoed character, anything
-  // else is ignored; Enter moves the cursor to the next row. The value is the
-  // echoed text read as a number (no value for an empty line or a lone "-").
+  // Lines of keys, without the Enter that ends each. Digits (up to
+  // kMaxTypedDigits) and a leading minus are echoed at the cursor, '\b' erases
+  // the last echoed character, '\x1b' is an Esc delivered to the key handler,
+  // anything else is ignored. Enter with no digit typed is ignored, as in the
+  // window: typing then goes on with the next queued line. After Enter the
+  // cursor moves to the next row and the echoed text is read as a number.
+  // With no line queued, pending events are delivered while waiting; with none
+  // left the run ends (kReasonTyped).
+  static constexpr size_t kMaxTypedDigits = 15;
   void QueueTypedLine(std::string_view line) { typed_.emplace_back(line); }
 
   // ---- script: machine ------------------------------------------------------
