@@ -1,0 +1,136 @@
+// The two result files of a finished run: the retention data file (parameters,
+// average, histogram) and the squares file (the minimum and maximum squares
+// with the water depth of every cell). Each writer stops at the first failure
+// and tells the user which file and why; nothing is reported as written that
+// was not.
+#include <algorithm>
+#include <cmath>
+
+#include "survey/tarnquist.h"
+
+namespace survey {
+namespace {
+
+int DigitCount(int64_t value) {
+  int digits = 1;
+  while (value >= 10) value /= 10, ++digits;
+  return digits;
+}
+
+void AppendPadded(std::string& text, int64_t value, int width) {
+  const std::string digits = rt::IntText(value);
+  for (int i = static_cast<int>(digits.size()); i < width; ++i) text.push_back(' ');
+  text += digits;
+}
+
+}  // namespace
+
+void Tarnquist::ReportFileFailure(int channel, const std::string& fileName) {
+  std::string reason = Rt.Files().LastError(channel);
+  if (reason.empty()) reason = "unknown error";
+  Rt.CloseFile(channel);
+  Rt.Alert(1, "The result file|" + fileName + "|could not be written:|" + reason, 1, "OK");
+}
+
+bool Tarnquist::WriteParameterBlock(int channel) {
+  const core::SquareState& s = Square;
+  const std::string& S = Params.Separator;
+  const char* numbers = s.NumberMode == 0 ? "random" : s.NumberMode == 1 ? "distinct" : "consecutive";
+  bool ok = Rt.WriteLine(channel, "Order" + S + rt::IntText(s.Order)) &&
+            Rt.WriteLine(channel, "Numbers" + S + numbers) &&
+            Rt.WriteLine(channel, "From" + S + rt::IntText(s.LowNumber)) &&
+            Rt.WriteLine(channel, "To" + S + rt::IntText(s.HighNumber));
+  if (ok && (s.MagicLines & 1)) ok = Rt.WriteLine(channel, "Magic" + S + "Rows");
+  if (ok && (s.MagicLines & 2)) ok = Rt.WriteLine(channel, "Magic" + S + "Columns");
+  if (ok && (s.MagicLines & 4)) ok = Rt.WriteLine(channel, "Magic" + S + "Diagonals");
+  return ok && Rt.WriteLine(channel);
+}
+
+bool Tarnquist::WriteDataFile() {
+  const std::string& S = Params.Separator;
+  const int ch = kDataChannel;
+  if (!Rt.OpenFile(ch, rt::FileMode::Writing, Run.DataFileName)) {
+    ReportFileFailure(ch, Run.DataFileName);
+    return false;
+  }
+  // With no square made the average is written as 0 and there are no classes.
+  const double average =
+      Run.SquaresDone > 0
+          ? std::round(static_cast<double>(Run.TotalRetention) / static_cast<double>(Run.SquaresDone) *
+                       1000.0) / 1000.0
+          : 0.0;
+  bool ok = WriteParameterBlock(ch) &&
+            Rt.WriteText(ch, "Water" + S + "Squares" + S + "Average" + S) &&
+            Rt.WriteNumberLine(ch, average) && Rt.WriteLine(ch);
+  if (ok && Run.SquaresDone > 0) {
+    const int64_t kFirst = std::max<int64_t>((Run.MinRetention + 1) / Run.ClassWidth - 1, 0);
+    const int64_t kLast = std::min((Run.MaxRetention + 1) / Run.ClassWidth, Run.TopClass);
+    for (int64_t k = kFirst; ok && k <= kLast; ++k) {
+      ok = Rt.WriteNumber(ch, static_cast<double>(k * Run.ClassWidth)) && Rt.WriteText(ch, S) &&
+           Rt.WriteLine(ch, rt::IntText(Run.RetentionHistogram[static_cast<size_t>(k)]));
+      if ((k & 1023) == 0) Rt.ProcessEvents();
+    }
+  }
+  if (ok && Rt.CloseFile(ch)) return true;
+  ReportFileFailure(ch, Run.DataFileName);
+  return false;
+}
+
+bool Tarnquist::WriteSquareGrid() {
+  const int n = Square.Order;
+  const int w = DigitCount(Square.HighNumber);
+  const std::string& S = Params.Separator;
+  const int32_t* cells = Square.Cells.data();
+  const int32_t* level = Water.WaterLevel.data();
+  const int64_t offset = (Run.SearchMode & 1) ? Square.LowNumber : 0;
+  const int ch = kSquaresChannel;
+
+  // One line per row: a leading blank field, then the n fields.
+  auto writeRows = [&](auto fieldValue) {
+    for (int r = 1; r <= n; ++r) {
+      lineText_.assign(1, ' ');
+      for (int c = 1; c <= n; ++c) {
+        lineText_ += S;
+        AppendPadded(lineText_, fieldValue((r - 1) * n + c), w);
+      }
+      if (!Rt.WriteLine(ch, lineText_)) return false;
+    }
+    return Rt.WriteLine(ch);
+  };
+  if (!writeRows([&](int p) { return int64_t{cells[p]} + offset; })) return false;
+  Rt.ProcessEvents();
+  if (!Rt.WriteLine(ch, "water")) return false;
+  if (!writeRows([&](int p) { return int64_t{level[p]} - cells[p]; })) return false;
+  Rt.ProcessEvents();
+  return true;
+}
+
+bool Tarnquist::WriteSquaresFile() {
+  const int ch = kSquaresChannel;
+  if (!Rt.OpenFile(ch, rt::FileMode::Writing, Run.SquaresFileName)) {
+    ReportFileFailure(ch, Run.SquaresFileName);
+    return false;
+  }
+  bool ok = WriteParameterBlock(ch);
+  // With no square made the file holds the parameter block only.
+  if (ok && Run.SquaresDone > 0) {
+    const size_t cells = static_cast<size_t>(Square.CellCount) + 1;
+    if (Run.MinRetention < Run.MaxRetention) {
+      std::copy_n(Run.MinCells.begin(), cells, Square.Cells.begin());
+      std::copy_n(Run.MinWaterLevel.begin(), cells, Water.WaterLevel.begin());
+      ok = Rt.WriteLine(ch, "min") && Rt.WriteLine(ch, rt::IntText(Run.MinRetention)) &&
+           WriteSquareGrid();
+    }
+    if (ok) {
+      std::copy_n(Run.MaxCells.begin(), cells, Square.Cells.begin());
+      std::copy_n(Run.MaxWaterLevel.begin(), cells, Water.WaterLevel.begin());
+      ok = Rt.WriteLine(ch, "max") && Rt.WriteLine(ch, rt::IntText(Run.MaxRetention)) &&
+           WriteSquareGrid();
+    }
+  }
+  if (ok && Rt.CloseFile(ch)) return true;
+  ReportFileFailure(ch, Run.SquaresFileName);
+  return false;
+}
+
+}  // namespace survey

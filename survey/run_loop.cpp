@@ -1,0 +1,146 @@
+// The run loop: generates the run's squares in batches, measures each one,
+// keeps the statistics and shows every square that sets a new extreme.
+#include <algorithm>
+
+#include "survey/tarnquist.h"
+
+namespace survey {
+namespace {
+
+int DigitCount(int64_t value) {
+  int digits = 1;
+  while (value >= 10) value /= 10, ++digits;
+  return digits;
+}
+
+// Appends the value right-aligned in `width` characters (never cut), as
+// PadNumber does, without building a temporary text.
+void AppendPadded(std::string& text, int64_t value, int width) {
+  char digits[24];
+  int count = 0;
+  const bool negative = value < 0;
+  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) digits[count++] = '-';
+  for (int i = count; i < width; ++i) text.push_back(' ');
+  while (count > 0) text.push_back(digits[--count]);
+}
+
+}  // namespace
+
+bool Tarnquist::UsesMagicSearch() const {
+  return Square.MagicLines == 7 && Square.NumberMode == 2 && Square.Order >= 4 &&
+         Square.Order <= 8;
+}
+
+void Tarnquist::PrintProgressLine() {
+  Rt.Locate(Run.ProgressColumn, 5);
+  Rt.PrintText(rt::PadNumber(Run.SquaresDone, 15));
+  Rt.PrintText("    Average Retention: ");
+  // With no square made the average is shown as 0.
+  const double average = Run.SquaresDone > 0 ? static_cast<double>(Run.TotalRetention) /
+                                                   static_cast<double>(Run.SquaresDone)
+                                             : 0.0;
+  Rt.PrintLine(rt::FixedNumber(average, 15, 3));
+}
+
+void Tarnquist::RunSurvey() {
+  if (UsesMagicSearch()) {
+    Run.SearchMode = 255;
+    Search.SearchMagicSquares();
+    return;
+  }
+  for (;;) {
+    const int64_t count = std::min<int64_t>(Params.SquareCount, Run.BatchSize);
+    for (int64_t i = 0; i < count; ++i) {
+      ++Run.SquaresDone;
+      Square.GenerateSquare();
+      Rt.ProcessEvents();
+      Water.ComputeWaterLevels();
+      RecordSquareResult();
+    }
+    // The whole batch size is taken off, also after a shorter last batch.
+    Params.SquareCount -= Run.BatchSize;
+    PrintProgressLine();
+    if (Params.SquareCount <= 0) return;
+  }
+}
+
+void Tarnquist::RecordSquareResult() {
+  const int64_t retention = Water.SquareRetention();
+  Run.CurrentRetention = retention;
+  // Class k holds k * ClassWidth - 1 .. (k + 1) * ClassWidth - 2 (class 0 from 0).
+  const int64_t k = Run.ClassWidth == 1 ? retention
+                    : retention == 0    ? 0
+                                        : (retention + 1) / Run.ClassWidth;
+  ++Run.RetentionHistogram[static_cast<size_t>(k)];
+  Run.TotalRetention += retention;
+
+  const size_t cells = static_cast<size_t>(Square.CellCount) + 1;
+  if (retention > Run.MaxRetention) {
+    Run.MaxRetention = retention;
+    if (Params.ShowSquares & kShowMaxima) {
+      Rt.Locate(1, 8);
+      Rt.PrintLine("  Maximum Water Retention = " + rt::IntText(retention) + "   ");
+      ShowSquare();
+    }
+    // The first square is also the first minimum.
+    if (Run.MinRetention < 0) Run.MinRetention = Run.MaxRetention + 1;
+    std::copy_n(Square.Cells.begin(), cells, Run.MaxCells.begin());
+    std::copy_n(Water.WaterLevel.begin(), cells, Run.MaxWaterLevel.begin());
+  }
+  if (retention < Run.MinRetention) {
+    Run.MinRetention = retention;
+    if (Params.ShowSquares & kShowMinima) {
+      Rt.Locate(1, Square.Order + 10);
+      Rt.PrintLine("  Minimum Water Retention = " + rt::IntText(retention) + "   ");
+      ShowSquare();
+    }
+    std::copy_n(Square.Cells.begin(), cells, Run.MinCells.begin());
+    std::copy_n(Water.WaterLevel.begin(), cells, Run.MinWaterLevel.begin());
+  }
+}
+
+void Tarnquist::ShowSquare() {
+  const int n = Square.Order;
+  const int w = DigitCount(Square.HighNumber);
+  const int32_t* cells = Square.Cells.data();
+  const int32_t* level = Water.WaterLevel.data();
+  const int32_t offset = (Run.SearchMode & 1) ? Square.LowNumber : 0;
+  auto wet = [&](int p) { return cells[p] < level[p]; };
+
+  // Each row is printed in runs of one colour; the text and colours are those
+  // of printing every field on its own after setting its colour.
+  rowText_.reserve(static_cast<size_t>(n) * (w + 1) + 1);
+  for (int r = 1; r <= n; ++r) {
+    rt::Colour runColour = Rt.Screen().CurrentColour();
+    rowText_.assign(1, ' ');
+    for (int c = 1; c <= n; ++c) {
+      const int p = (r - 1) * n + c;
+      rt::Colour colour = kLandColour;
+      if (wet(p)) {
+        colour = kWaterColour;
+      } else if ((c > 1 && wet(p - 1)) || (r > 1 && wet(p - n)) || (c < n && wet(p + 1)) ||
+                 (r < n && wet(p + n))) {
+        colour = kShoreColour;
+      }
+      if (colour != runColour) {
+        if (!rowText_.empty()) Rt.PrintText(rowText_);
+        rowText_.clear();
+        runColour = colour;
+        Rt.SetTextColor(colour);
+      }
+      rowText_.push_back(' ');
+      AppendPadded(rowText_, int64_t{cells[p]} + offset, w);
+    }
+    Rt.PrintText(rowText_);
+    Rt.NewLine();
+  }
+  Rt.ProcessEvents();
+  Rt.SetTextColor(kBlack);
+}
+
+}  // namespace survey

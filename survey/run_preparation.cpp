@@ -1,0 +1,151 @@
+// Run preparation: the screen header, the work arrays, the histogram classes,
+// the result file names, the progress column and the batch size.
+#include <algorithm>
+#include <cmath>
+
+#include "survey/tarnquist.h"
+
+namespace survey {
+namespace {
+
+// Decimal digits of a value >= 0.
+int DigitCount(int64_t value) {
+  int digits = 1;
+  while (value >= 10) value /= 10, ++digits;
+  return digits;
+}
+
+}  // namespace
+
+void Tarnquist::PrintHeader() {
+  const core::SquareState& s = Square;
+  Rt.PrintText(" Order");
+  Rt.PrintNumber(s.Order);
+  switch (s.NumberMode) {
+    case 0: Rt.PrintText(", random numbers from"); break;
+    case 1: Rt.PrintText(", distinct numbers from"); break;
+    default: Rt.PrintText(", consecutive numbers from"); break;
+  }
+  Rt.PrintNumber(s.LowNumber);
+  Rt.PrintText("to");
+  Rt.PrintNumber(s.HighNumber);
+  Rt.PrintLine("   -   [Esc] = stop");
+
+  Rt.PrintText(" Magic lines:");
+  if (s.MagicLines & 1) Rt.PrintText(" rows");
+  if (s.MagicLines & 2) Rt.PrintText(" columns");
+  if (s.MagicLines & 4) Rt.PrintText(" diagonals");
+  if (s.MagicLines == 0) Rt.PrintText(" none");
+  if (s.LakeFlag & 1) Rt.PrintText("  -  Lake");
+  Rt.NewLine();
+}
+
+void Tarnquist::SetHistogramClasses() {
+  const core::SquareState& s = Square;
+  const int64_t inner = s.Order - 2;
+  // Each of the (n - 2)^2 inner cells holds at most HighNumber - LowNumber.
+  Run.RetentionBound = (int64_t{s.HighNumber} - s.LowNumber) * inner * inner;
+  if (Run.RetentionBound <= 10000) {
+    Run.ClassWidth = 1;
+  } else {
+    // m = RetentionBound / 10000 to the nearest integer (a half to even), + 1;
+    // the width is the first of 2, 5, 10, 20, 50, 100, ... that reaches m.
+    const int64_t quotient = Run.RetentionBound / 10000;
+    const int64_t remainder = Run.RetentionBound % 10000;
+    int64_t m = quotient;
+    if (remainder > 5000 || (remainder == 5000 && (quotient & 1))) ++m;
+    m += 1;
+    int64_t decade = 1;
+    for (;;) {
+      if (2 * decade >= m) { Run.ClassWidth = 2 * decade; break; }
+      if (5 * decade >= m) { Run.ClassWidth = 5 * decade; break; }
+      if (10 * decade >= m) { Run.ClassWidth = 10 * decade; break; }
+      decade *= 10;
+    }
+  }
+  Run.TopClass = Run.RetentionBound / Run.ClassWidth + 1;
+  Run.RetentionHistogram.assign(static_cast<size_t>(Run.TopClass) + 1, 0);
+}
+
+void Tarnquist::BuildFileNames() {
+  const core::SquareState& s = Square;
+  Rt.SetDateSeparator('-');
+  const std::string timeText = rt::ReplaceAll(Rt.TimeText(), ":", "-");
+  const std::string dateText = Rt.DateText().substr(0, 10);
+  const std::string n = rt::IntText(s.Order);
+  std::string stem = " " + n + "x" + n + " from " + rt::IntText(s.LowNumber) + " to " +
+                     rt::IntText(s.HighNumber) + " at " + dateText + "-" + timeText;
+  Run.FileTag = s.NumberMode == 0 ? "RN-" : s.NumberMode == 1 ? "DN-" : "CN-";
+  if (s.MagicLines & 1) Run.FileTag += "R";
+  if (s.MagicLines & 2) Run.FileTag += "C";
+  if (s.MagicLines & 4) Run.FileTag += "D";
+  if (s.MagicLines == 0) Run.FileTag += "N";
+  stem = Run.FileTag + stem;
+
+  Rt.PrintText(" Output-File: ");
+  Rt.SetTextColor(kDarkBlue);
+  Rt.PrintText(" ");
+  Rt.PrintText(stem);
+  Rt.PrintLine("....csv");
+  Rt.SetTextColor(kBlack);
+
+  Run.SquaresFileName = stem + " squares.csv";
+  Run.DataFileName = stem + " data.csv";
+}
+
+void Tarnquist::PrepareRun() {
+  core::SquareState& s = Square;
+  Rt.ProcessEvents();
+
+  // Font fit: narrower and smaller type for wide squares.
+  const int w = s.Order * (DigitCount(s.HighNumber) - 1);
+  if (w > 80) {
+    Rt.SetFontSize(8);
+    Rt.SetFontBold(false);
+  } else if (w > 40) {
+    Rt.SetFontSize(10);
+  }
+
+  Rt.ClearScreen();
+  PrintHeader();
+
+  // Work arrays, all sized by the number of cells (never by the number range).
+  s.CreateArrays();
+  Water.Prepare();
+  const size_t cells = static_cast<size_t>(s.CellCount) + 1;
+  Run.MinCells.assign(cells, 0);
+  Run.MinWaterLevel.assign(cells, 0);
+  Run.MaxCells.assign(cells, 0);
+  Run.MaxWaterLevel.assign(cells, 0);
+  s.BuildLineOrder();
+  SetHistogramClasses();
+
+  if (Params.CreateFiles > 0) BuildFileNames();
+
+  Rt.Locate(1, 4);
+  Rt.PrintText(" Number of squares:");
+  Rt.PrintNumberLine(Params.SquareCount);
+
+  Run.StartTime = Rt.Timer();
+  // The running count is printed right-aligned in 15 characters so that its
+  // last digit stands under the last digit of the total in row 4: the total's
+  // digits start in column 21, so the field starts at its digit count + 6.
+  // (The decimal logarithm plus 7, rounded, gives this column only in the
+  // lower half of each decade: 5000 would end one column too far right.)
+  // With no squares to make the count 0 starts in column 7.
+  Run.ProgressColumn = Params.SquareCount >= 1 ? DigitCount(Params.SquareCount) + 6 : 7;
+  Run.SquaresDone = 0;
+
+  if (s.Order < 10) Run.BatchSize = 1000;
+  else if (s.Order < 20) Run.BatchSize = 100;
+  else if (s.Order < 100) Run.BatchSize = 10;
+  else Run.BatchSize = 1;
+  if (s.MagicLines != 0) Run.BatchSize = 1;
+
+  // The magic sum of a square of 0..n*n - 1, which the backtracking search
+  // works with; FillSquare sets its own for every square it fills.
+  s.MagicSum = int64_t{s.Order} * (int64_t{s.CellCount} - 1) / 2;
+  if (UsesMagicSearch()) Search.CreateArrays();
+}
+
+}  // namespace survey

@@ -1,0 +1,64 @@
+#pragma once
+// Tarnquist's program-wide variables beside the square state: the run
+// parameters that the options set, and the run state that the preparation,
+// the run loop and the result files share. One object per program run.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace survey {
+
+// Bits of ShowSquares and CreateFiles.
+constexpr int32_t kShowMinima = 1;
+constexpr int32_t kShowMaxima = 2;
+constexpr int32_t kSquaresFile = 1;
+constexpr int32_t kDataFile = 2;
+
+// Colours of the run, packed red in the lowest byte.
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kDarkRed = 0x0000C8;    // red 200
+constexpr uint32_t kDarkBlue = 0xC80000;   // blue 200
+constexpr uint32_t kWaterColour = 0xC83200;  // red 0, green 50, blue 200
+constexpr uint32_t kShoreColour = 0x0000C8;  // red 200
+constexpr uint32_t kLandColour = 0x00C864;   // red 100, green 200
+
+// Run parameters that are not part of the square state (Order, LowNumber,
+// HighNumber, NumberMode, MagicLines, LakeFlag live in core::SquareState).
+struct RunParameters {
+  int64_t SquareCount = 10000;  // squares still to generate; the run loop counts it down
+  int32_t ShowSquares = kShowMaxima;
+  int32_t CreateFiles = 0;
+  std::string Separator = ",";
+};
+
+struct RunState {
+  int64_t MaxRetention = -1;  // -1: no square yet
+  int64_t MinRetention = -1;
+  int64_t CurrentRetention = 0;
+  int64_t TotalRetention = 0;
+  int64_t SquaresDone = 0;
+  double StartTime = 0;
+  int32_t ProgressColumn = 7;
+  int32_t BatchSize = 1;
+
+  // Histogram: class k counts the retentions that RecordSquareResult maps to k.
+  // All three are 64-bit: (HighNumber - LowNumber) * (n - 2)^2 exceeds 32 bits
+  // for large number ranges.
+  int64_t RetentionBound = 0;
+  int64_t ClassWidth = 1;
+  int64_t TopClass = 0;
+  std::vector<int64_t> RetentionHistogram;  // 0..TopClass
+
+  std::string FileTag;
+  std::string SquaresFileName;
+  std::string DataFileName;
+
+  uint8_t RunFinished = 0;  // 255 once the run and its files are finished
+  uint8_t SearchMode = 0;   // 255 while the magic square search owns the run
+
+  // Copies of the first square that reached the maximum / minimum, 1..CellCount.
+  std::vector<int32_t> MaxCells, MaxWaterLevel;
+  std::vector<int32_t> MinCells, MinWaterLevel;
+};
+
+}  // namespace survey

@@ -1,0 +1,122 @@
+// Tarnquist's spine: the main sequence, the window and its start screen, the
+// end of the run, and the two handlers that stop the program.
+#include "survey/tarnquist.h"
+
+#include <cmath>
+
+#include "retention/lake_square.h"
+
+namespace survey {
+
+Tarnquist::Tarnquist(rt::Runtime& runtime)
+    : Rt(runtime),
+      Square(runtime),
+      Water(Square),
+      Search(Square, Params.SquareCount, Run.SquaresDone),
+      Dlg(runtime) {
+  Square.LakeFiller = &retention::FillLakeSquare;
+  // Every square the backtracking search completes is measured, recorded and
+  // counted on the progress line like a square of the normal loop.
+  Search.OnSquareFound = [this] {
+    Water.ComputeWaterLevels();
+    RecordSquareResult();
+    PrintProgressLine();
+  };
+}
+
+void Tarnquist::Main() {
+  SetupWindow(kVersionText);
+  SetDefaults();
+  Dlg.DlgInit();
+  ShowStartScreen();
+  LoadAndAskOptions();
+  PrepareRun();
+  RunSurvey();
+  FinishRun();
+  WaitForClose();
+}
+
+void Tarnquist::SetupWindow(std::string_view versionText) {
+  Rt.OpenWindow("Tarnquist - " + std::string(versionText), "Courier New", 14, true);
+  rt::WindowHandlers handlers;
+  handlers.Close = [this] { Win_1_Close(); };
+  handlers.KeyPress = [this](int key) { Win_1_KeyPress(key); };
+  Rt.SetHandlers(std::move(handlers));
+}
+
+void Tarnquist::SetDefaults() {
+  Run.MaxRetention = -1;
+  Run.MinRetention = -1;
+  Run.TotalRetention = 0;
+  Run.RunFinished = 0;
+  Run.SearchMode = 0;
+  Square.LakeFlag = 0;
+  Params.Separator.assign(1, ',');  // the result files are always comma-separated
+}
+
+void Tarnquist::ShowStartScreen() {
+  Rt.NewLine();
+  Rt.PrintLine(" Squares with random number arrangements");
+  Rt.NewLine();
+  Rt.PrintLine(" Range of square order:");
+  Rt.PrintLine(" from 3 to 250.");
+  Rt.NewLine();
+  Rt.PrintLine(" Highest number will be changed");
+  Rt.PrintLine(" automatically if not suitable.");
+  Rt.NewLine();
+  Rt.SetTextColor(kDarkRed);
+  Rt.PrintLine(" Attention!");
+  Rt.SetTextColor(kBlack);
+  Rt.PrintLine(" If you work with magic lines");
+  Rt.PrintLine(" you should choose");
+  Rt.PrintLine(" consecutive numbers.");
+  Rt.NewLine();
+  Rt.PrintLine(" The option 'Lake' forces");
+  Rt.PrintLine(" consecutive numbers.");
+  Rt.PrintLine(" Magic squares of orders < 12");
+  Rt.PrintLine(" are not suitable for Lakes.");
+}
+
+void Tarnquist::FinishRun() {
+  // A file that cannot be written has been reported; the other one is still
+  // attempted and the run ends as usual.
+  if (Params.CreateFiles >= kDataFile) WriteDataFile();
+  if (Params.CreateFiles & kSquaresFile) WriteSquaresFile();
+  Run.RunFinished = 255;
+  Rt.SetTextColor(kDarkRed);
+  Rt.PrintText(" Calculation time in s: ");
+  Rt.PrintNumber(std::round((Rt.Timer() - Run.StartTime) * 100.0) / 100.0);
+  Rt.PrintLine("  ** Done **");
+  Rt.SetTextColor(kBlack);
+}
+
+void Tarnquist::WaitForClose() {
+  while (Rt.WindowIsOpen()) Rt.WaitEvent();
+  Rt.EndProgram();
+}
+
+void Tarnquist::Win_1_Close() {
+  // Closing never asks and never writes result files.
+  Rt.CloseWindow(1);
+  Rt.EndProgram();
+}
+
+void Tarnquist::Win_1_KeyPress(int key) {
+  Rt.ProcessEvents();
+  if (key != rt::kEscKey) return;
+  if (Run.RunFinished & 1) {
+    Rt.CloseWindow(1);
+    Rt.EndProgram();
+  }
+  Rt.ProcessEvents();
+  const int answer =
+      Rt.Alert(1, "Do you want to stop the calculation|and exit the program?", 1, "Exit|Continue");
+  if (answer == 1) {
+    Rt.ProcessEvents();
+    Rt.CloseWindow(1);
+    Rt.EndProgram();
+  }
+  // Continue: the run goes on where it was.
+}
+
+}  // namespace survey

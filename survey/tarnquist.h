@@ -1,0 +1,95 @@
+#pragma once
+// Tarnquist, the survey program: generates many squares of one kind, measures
+// the water retention of each, keeps minimum, maximum, average and a
+// histogram, shows every new extreme square in colours and writes two result
+// files on request. The main sequence runs straight through once per start.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/square_state.h"
+#include "dialog/dialog_engine.h"
+#include "retention/magic_search.h"
+#include "retention/water_levels.h"
+#include "runtime/runtime.h"
+#include "survey/survey_options.h"
+#include "survey/survey_state.h"
+
+namespace survey {
+
+inline constexpr std::string_view kVersionText = "2009-08-04 - Version 2.23";
+inline constexpr int kDataChannel = 1;
+inline constexpr int kSquaresChannel = 2;
+
+class Tarnquist {
+ public:
+  explicit Tarnquist(rt::Runtime& runtime);
+  Tarnquist(const Tarnquist&) = delete;
+  Tarnquist& operator=(const Tarnquist&) = delete;
+
+  // The main sequence: window, defaults, dialog engine, start screen, options,
+  // preparation, run, result files, then idle until the window is closed.
+  void Main();
+
+  // ---- program flow (tarnquist.cpp) -----------------------------------------
+  void SetupWindow(std::string_view versionText);
+  void SetDefaults();
+  void ShowStartScreen();
+  void FinishRun();
+  void WaitForClose();
+  void Win_1_Close();
+  void Win_1_KeyPress(int key);
+
+  // ---- options (options.cpp) ------------------------------------------------
+  void LoadAndAskOptions();
+  // Reads "Retention.ini" into the working values; stops at the first value
+  // that is missing or cannot be read, keeping those read before it.
+  void LoadSettings(SurveyOptions& options);
+  void SaveSettings(const SurveyOptions& options);
+  // Turns the working values into the run parameters, correcting values that
+  // do not suit each other or do not fit the run's integer types.
+  void DeriveRunParameters(const SurveyOptions& options);
+
+  // ---- run preparation (run_preparation.cpp) --------------------------------
+  void PrepareRun();
+  void PrintHeader();
+  void SetHistogramClasses();
+  void BuildFileNames();
+
+  // ---- run loop (run_loop.cpp) ----------------------------------------------
+  void RunSurvey();
+  void RecordSquareResult();
+  void ShowSquare();
+  void PrintProgressLine();
+  // True when the options ask for fully magic squares of consecutive numbers
+  // of orders 4..8, which the backtracking search serves.
+  bool UsesMagicSearch() const;
+
+  // ---- result files (result_files.cpp) --------------------------------------
+  // Each returns false after it has told the user, in an alert, which file
+  // could not be written and why.
+  bool WriteDataFile();
+  bool WriteSquaresFile();
+  bool WriteParameterBlock(int channel);
+  bool WriteSquareGrid();
+  void ReportFileFailure(int channel, const std::string& fileName);
+
+  // Declared in this order because the search binds to the counters of
+  // Params and Run and to the square.
+  rt::Runtime& Rt;
+  RunParameters Params;
+  RunState Run;
+  core::SquareState Square;
+  retention::WaterLevels Water;
+  retention::MagicSearch Search;
+  dialog::DialogEngine Dlg;
+
+ private:
+  // ShowSquare's row text, built in place so that printing a large extreme
+  // square allocates nothing after the first one.
+  std::string rowText_;
+  // WriteSquareGrid's line buffer.
+  std::string lineText_;
+};
+
+}  // namespace survey

@@ -1,0 +1,145 @@
+#pragma once
+// Shared pieces of the survey tests: a program run against the scripted
+// runtime in a temporary folder, options entered through the real dialog,
+// a plain reference flood, and file reading.
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "runtime/script/scripted_runtime.h"
+#include "survey/tarnquist.h"
+
+namespace survey_test {
+
+// Identifiers of the options dialog's controls (entry number + 200 / 500 / 600).
+constexpr int kNumbersOption = 600;  // + 1 random, 2 distinct, 3 consecutive
+constexpr int kMagicRows = 504, kMagicColumns = 505, kMagicDiagonals = 506;
+constexpr int kLakeBox = 507;
+constexpr int kOrderField = 208, kLowField = 209, kHighField = 210, kCountField = 211;
+constexpr int kShowMinima = 512, kShowMaxima = 513;
+constexpr int kFilesSquares = 514, kFilesData = 515;
+constexpr int kSaveBox = 516;
+
+// What a test enters in the options dialog; unset items stay as shown.
+struct Entry {
+  std::optional<int> numbers;  // 1..3
+  std::optional<int> magic;    // bit set
+  std::optional<bool> lake;
+  std::optional<std::string> order, low, high, count;
+  std::optional<int> show;     // bit set
+  std::optional<int> files;    // bit set
+  bool save = false;
+  int button = 1;              // 1 Ok, 2 Cancel
+};
+
+inline void SetBox(rt::DialogHandle& d, int id, bool on) {
+  if (on) d.Tick(id); else d.Untick(id);
+}
+
+inline rt::DialogAnswer Answer(Entry e) {
+  return [e](rt::DialogHandle& d) {
+    if (e.numbers) d.Tick(kNumbersOption + *e.numbers);
+    if (e.magic) {
+      SetBox(d, kMagicRows, *e.magic & 1);
+      SetBox(d, kMagicColumns, *e.magic & 2);
+      SetBox(d, kMagicDiagonals, *e.magic & 4);
+    }
+    if (e.lake) SetBox(d, kLakeBox, *e.lake);
+    if (e.order) d.SetText(kOrderField, *e.order);
+    if (e.low) d.SetText(kLowField, *e.low);
+    if (e.high) d.SetText(kHighField, *e.high);
+    if (e.count) d.SetText(kCountField, *e.count);
+    if (e.show) {
+      SetBox(d, kShowMinima, *e.show & 1);
+      SetBox(d, kShowMaxima, *e.show & 2);
+    }
+    if (e.files) {
+      SetBox(d, kFilesSquares, *e.files & 1);
+      SetBox(d, kFilesData, *e.files & 2);
+    }
+    SetBox(d, kSaveBox, e.save);
+    d.PressButton(e.button);
+  };
+}
+
+// One program start in a fresh temporary folder.
+class SurveyFlow : public ::testing::Test {
+ protected:
+  SurveyFlow() { Fresh(); }
+
+  // A new runtime and program in the same folder (a second start).
+  void Fresh() {
+    program_.reset();
+    rt_ = std::make_unique<rt::ScriptedRuntime>();
+    rt_->SeedRandom(20261218);
+    program_ = std::make_unique<survey::Tarnquist>(*rt_);
+  }
+
+  rt::RunOutcome Start(const Entry& entry) {
+    rt_->QueueDialogAnswer(Answer(entry));
+    return rt_->RunProgram([this] { program_->Main(); });
+  }
+
+  rt::ScriptedRuntime& Rt() { return *rt_; }
+  survey::Tarnquist& Program() { return *program_; }
+  const rt::ScreenModel& Screen() { return rt_->Screen(); }
+  std::string Row(int row) { return std::string(rt_->Screen().RowText(row)); }
+  bool ScreenHas(std::string_view text) {
+    for (int r = 1; r <= Screen().RowCount(); ++r)
+      if (Screen().RowText(r).find(text) != std::string_view::npos) return true;
+    return false;
+  }
+
+  rt::ScopedTempFolder folder_;
+  std::unique_ptr<rt::ScriptedRuntime> rt_;
+  std::unique_ptr<survey::Tarnquist> program_;
+};
+
+// The lines of a file written with "\r\n" line ends.
+inline std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+inline void WriteAll(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Files in the current folder whose name ends in `suffix`.
+std::vector<std::string> FilesEndingIn(const std::string& suffix);
+
+// Water levels by relaxation: start every interior cell at the highest cell,
+// then lower each cell to max(height, lowest neighbour level) until nothing
+// changes. cells[1..n*n], row by row.
+std::vector<int64_t> ReferenceLevels(const std::vector<int32_t>& cells, int n);
+int64_t ReferenceRetention(const std::vector<int32_t>& cells, int n);
+
+}  // namespace survey_test
