@@ -1,0 +1,135 @@
+// Number texts of the runtime and the reading of typed numbers.
+#include "runtime/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace {
+
+TEST(IntText, PlainDigits) {
+  const struct { int64_t value; const char* text; } cases[] = {
+      {0, "0"}, {7, "7"}, {-42, "-42"}, {1000000, "1000000"},
+      {INT64_MAX, "9223372036854775807"}, {INT64_MIN, "-9223372036854775808"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rt::IntText(c.value), c.text) << c.value;
+}
+
+TEST(PadNumber, RightAlignedNeverCut) {
+  const struct { int64_t value; int width; const char* text; } cases[] = {
+      {5, 3, "  5"},   {-5, 3, " -5"},   {123, 3, "123"},   {12345, 3, "12345"},
+      {-1234, 2, "-1234"}, {0, 0, "0"}, {7, -4, "7"},     {42, 6, "    42"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rt::PadNumber(c.value, c.width), c.text) << c.value << " in " << c.width;
+  }
+}
+
+TEST(FixedNumber, RoundedRightAlignedNeverCut) {
+  const struct { double value; int width, decimals; const char* text; } cases[] = {
+      {2.5, 8, 2, "    2.50"},
+      {3.14159, 0, 3, "3.142"},
+      {-1.005, 7, 1, "   -1.0"},
+      {1234567.891, 4, 2, "1234567.89"},
+      {0.125, 5, 0, "    0"},
+      {2.5, 1, 0, "2"},     // round half to even on the exact binary value
+      {-0.001, 6, 2, "  0.00"},  // rounds to zero: no minus
+      {1e20, 0, 1, "100000000000000000000.0"},
+      {12.0, 6, -3, "    12"},  // negative decimals count as none
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rt::FixedNumber(c.value, c.width, c.decimals), c.text)
+        << c.value << " " << c.width << " " << c.decimals;
+  }
+}
+
+TEST(RealText, ShortestTexts) {
+  const struct { double value; const char* text; } cases[] = {
+      {15, "15"},      {12.5, "12.5"},  {-3, "-3"},        {0, "0"},
+      {-0.0, "0"},     {0.1, "0.1"},    {1e300, "1e+300"}, {9007199254740992.0, "9007199254740992"},
+      {123456789012.0, "123456789012"}, {1.0 / 3, "0.3333333333333333"},
+      {5e-324, "5e-324"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rt::RealText(c.value), c.text) << c.value;
+}
+
+TEST(RealText, ReadsBackExactly) {
+  // Random doubles over the whole range, and random integers up to 2^53.
+  std::mt19937_64 random(12345);
+  for (int i = 0; i < 20000; ++i) {
+    uint64_t bits = random();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    const std::string text = rt::RealText(value);
+    const auto back = rt::TextValue(text);
+    ASSERT_TRUE(back.has_value()) << text;
+    EXPECT_EQ(*back, value) << text;
+  }
+  for (int i = 0; i < 20000; ++i) {
+    const auto whole = static_cast<double>(static_cast<int64_t>(random() >> 11) - (int64_t{1} << 52));
+    const std::string text = rt::RealText(whole);
+    EXPECT_EQ(text.find_first_of(".e"), std::string::npos) << text;
+    EXPECT_EQ(rt::TextValue(text), whole) << text;
+  }
+}
+
+TEST(PrintNumberText, SignPositionDigitsTrailingBlank) {
+  EXPECT_EQ(rt::PrintNumberText(int64_t{15}), " 15 ");
+  EXPECT_EQ(rt::PrintNumberText(int64_t{-3}), "-3 ");
+  EXPECT_EQ(rt::PrintNumberText(int64_t{0}), " 0 ");
+  EXPECT_EQ(rt::PrintNumberText(INT64_MIN), "-9223372036854775808 ");
+  EXPECT_EQ(rt::PrintNumberText(12.5), " 12.5 ");
+  EXPECT_EQ(rt::PrintNumberText(-0.25), "-0.25 ");
+  EXPECT_EQ(rt::PrintNumberText(225.0), " 225 ");
+  EXPECT_EQ(rt::PrintNumberText(-0.0), " 0 ");
+}
+
+TEST(TextValue, AcceptsWhatAPersonTypes) {
+  const struct { const char* text; double value; } cases[] = {
+      {"12.5", 12.5}, {"-3", -3},    {" 7", 7},        {"7 ", 7},     {"\t8\t", 8},
+      {"1e3", 1000},  {"1E3", 1000}, {"2.5e-2", 0.025}, {"-1e+2", -100}, {".5", 0.5},
+      {"5.", 5},      {"+4", 4},     {"007", 7},       {"0", 0},      {"-0", 0},
+      {"1.7976931348623157e308", DBL_MAX}, {"123456789012345678", 123456789012345678.0},
+  };
+  for (const auto& c : cases) {
+    const auto value = rt::TextValue(c.text);
+    ASSERT_TRUE(value.has_value()) << '"' << c.text << '"';
+    EXPECT_EQ(*value, c.value) << '"' << c.text << '"';
+  }
+}
+
+TEST(TextValue, RejectsEverythingElse) {
+  const char* cases[] = {
+      "",    " ",     "abc",  "inf",  "-inf", "nan",   "NaN",  "infinity", "0x10", "1e",
+      "1e+", "e3",    ".",    "-",    "+",    "--1",   "+-1",  "1.2.3",    "12,5", "1 000",
+      "3a",  "a3",    "1e400", "-1e400", "1e-400", "1..2", "12.5%", "\n", "1\n2",
+  };
+  for (const char* text : cases) {
+    EXPECT_FALSE(rt::TextValue(text).has_value()) << '"' << text << '"';
+  }
+}
+
+TEST(ReplaceAll, EveryOccurrence) {
+  const struct { const char* text; const char* find; const char* with; const char* result; } cases[] = {
+      {"14:05:09", ":", "-", "14-05-09"},
+      {"12,5", ",", ".", "12.5"},
+      {"1 000 000", " ", "", "1000000"},
+      {"aaaa", "aa", "b", "bb"},
+      {"abc", "x", "y", "abc"},
+      {"abc", "", "y", "abc"},
+      {"", "a", "b", ""},
+      {"aXbXc", "X", "XX", "aXXbXXc"},  // the replacement is not searched again
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rt::ReplaceAll(c.text, c.find, c.with), c.result) << c.text;
+  }
+}
+
+}  // namespace
