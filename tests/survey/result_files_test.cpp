@@ -1,0 +1,303 @@
+// The two result files: a seeded run checked line by line against a
+// recomputation in the test, the run without squares, the search branch, and
+// files that cannot be written.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <unistd.h>
+
+#include "survey_test_support.h"
+
+namespace survey_test {
+namespace {
+
+std::string Pad(int64_t value, int width) {
+  std::string digits = std::to_string(value);
+  return std::string(std::max<int>(0, width - static_cast<int>(digits.size())), ' ') + digits;
+}
+
+int Digits(int64_t v) { return static_cast<int>(std::to_string(v).size()); }
+
+std::vector<std::string> ParameterBlock(const core::SquareState& s) {
+  static const char* kNumbers[] = {"random", "distinct", "consecutive"};
+  std::vector<std::string> lines = {"Order," + std::to_string(s.Order),
+                                    std::string("Numbers,") + kNumbers[s.NumberMode],
+                                    "From," + std::to_string(s.LowNumber),
+                                    "To," + std::to_string(s.HighNumber)};
+  if (s.MagicLines & 1) lines.push_back("Magic,Rows");
+  if (s.MagicLines & 2) lines.push_back("Magic,Columns");
+  if (s.MagicLines & 4) lines.push_back("Magic,Diagonals");
+  lines.push_back("");
+  return lines;
+}
+
+// A square's block of the squares file: values, then depths, each row a blank
+// field and n fields right-aligned in the width of HighNumber.
+void AppendBlock(std::vector<std::string>& lines, const char* name, int64_t retention,
+                 const std::vector<int32_t>& cells, int n, int32_t high) {
+  const int w = Digits(high);
+  const std::vector<int64_t> level = ReferenceLevels(cells, n);
+  lines.push_back(name);
+  lines.push_back(std::to_string(retention));
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) lines.push_back("water");
+    for (int r = 0; r < n; ++r) {
+      std::string row = " ";
+      for (int c = 1; c <= n; ++c) {
+        const int p = r * n + c;
+        row += ',';
+        row += Pad(pass == 0 ? cells[p] : level[p] - cells[p], w);
+      }
+      lines.push_back(row);
+    }
+    lines.push_back("");
+  }
+}
+
+struct SeededCase {
+  const char* name;
+  Entry entry;
+};
+
+Entry Seeded(int numbers, int magic, const char* order, const char* low, const char* high,
+             const char* count) {
+  Entry e;
+  e.numbers = numbers;
+  e.magic = magic;
+  e.order = order;
+  e.low = low;
+  e.high = high;
+  e.count = count;
+  e.files = 3;
+  e.show = 3;
+  return e;
+}
+
+class SeededRun : public SurveyFlow, public ::testing::WithParamInterface<SeededCase> {};
+
+// The same seed makes the same squares; the test measures each with its own
+// flood and builds both files from its own statistics.
+TEST_P(SeededRun, FilesMatchAnIndependentRecomputation) {
+  const rt::RunOutcome out = Start(GetParam().entry);
+  ASSERT_EQ(out.reason, rt::kReasonWaitEvent);
+  const survey::Tarnquist& p = Program();
+  const core::SquareState& s = p.Square;
+  const int n = s.Order;
+  const int64_t count = p.Run.SquaresDone;
+  ASSERT_GT(count, 0);
+
+  rt::ScriptedRuntime again;
+  again.SeedRandom(20261218);
+  core::SquareState square(again);
+  square.Order = s.Order;
+  square.CellCount = s.CellCount;
+  square.LowNumber = s.LowNumber;
+  square.HighNumber = s.HighNumber;
+  square.NumberRange = s.NumberRange;
+  square.NumberMode = s.NumberMode;
+  square.MagicLines = s.MagicLines;
+  square.LakeFlag = s.LakeFlag;
+  square.LakeFiller = s.LakeFiller;
+  square.CreateArrays();
+  square.BuildLineOrder();
+
+  const int64_t width = p.Run.ClassWidth;
+  std::map<int64_t, int64_t> classes;
+  int64_t total = 0, minimum = -1, maximum = -1;
+  std::vector<int32_t> minCells, maxCells;
+  for (int64_t i = 0; i < count; ++i) {
+    square.GenerateSquare();
+    const int64_t retention = ReferenceRetention(square.Cells, n);
+    total += retention;
+    ++classes[width == 1 ? retention : retention == 0 ? 0 : (retention + 1) / width];
+    if (maximum < 0 || retention > maximum) maximum = retention, maxCells = square.Cells;
+    if (minimum < 0 || retention < minimum) minimum = retention, minCells = square.Cells;
+  }
+  EXPECT_EQ(p.Run.TotalRetention, total);
+
+  std::vector<std::string> data = ParameterBlock(s);
+  const double average = std::round(static_cast<double>(total) / count * 1000.0) / 1000.0;
+  data.push_back("Water,Squares,Average," + rt::RealText(average));
+  data.push_back("");
+  const int64_t kFirst = std::max<int64_t>((minimum + 1) / width - 1, 0);
+  const int64_t kLast = (maximum + 1) / width;
+  for (int64_t k = kFirst; k <= kLast; ++k)
+    data.push_back(rt::RealText(static_cast<double>(k * width)) + "," +
+                   std::to_string(classes.count(k) ? classes[k] : 0));
+  EXPECT_EQ(ReadLines(p.Run.DataFileName), data);
+
+  std::vector<std::string> squares = ParameterBlock(s);
+  if (minimum < maximum) AppendBlock(squares, "min", minimum, minCells, n, s.HighNumber);
+  AppendBlock(squares, "max", maximum, maxCells, n, s.HighNumber);
+  EXPECT_EQ(ReadLines(p.Run.SquaresFileName), squares);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SeededRun,
+    ::testing::Values(SeededCase{"Consecutive4", Seeded(3, 0, "4", "1", "0", "300")},
+                      SeededCase{"RandomSmallRange", Seeded(1, 0, "5", "0", "9", "250")},
+                      SeededCase{"DistinctRowsMagic", Seeded(2, 1, "5", "3", "60", "40")},
+                      SeededCase{"ConsecutiveAllLines", Seeded(3, 7, "3", "1", "0", "30")},
+                      SeededCase{"LakeRowsColumns", Seeded(3, 3, "12", "1", "0", "6")},
+                      SeededCase{"DefaultsWidthFive", Seeded(3, 0, "15", "1", "225", "700")},
+                      SeededCase{"OneSquare", Seeded(1, 0, "6", "5", "50", "1")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using ResultFiles = SurveyFlow;
+
+TEST_F(ResultFiles, LakeOptionReachesTheFiller) {
+  Entry e = Seeded(3, 0, "9", "1", "0", "20");
+  e.lake = true;
+  Start(e);
+  // Every square carries a ring of the highest numbers around its water, so no
+  // square of the run holds less than the ring's lowest number over one cell.
+  EXPECT_GT(Program().Run.MinRetention, 0);
+  EXPECT_EQ(Row(2), " Magic lines: none  -  Lake");
+}
+
+TEST_F(ResultFiles, NoSquaresGiveZeroAverageAndNoClassesOrBlocks) {
+  for (const char* count : {"0", "-3", "-1e300"}) {
+    SCOPED_TRACE(count);
+    Fresh();
+    Entry e = Seeded(3, 0, "5", "1", "0", count);
+    const rt::RunOutcome out = Start(e);
+    EXPECT_EQ(out.reason, rt::kReasonWaitEvent);
+    const survey::Tarnquist& p = Program();
+    EXPECT_EQ(p.Run.SquaresDone, 0);
+    EXPECT_EQ(p.Run.ProgressColumn, 7);
+    EXPECT_EQ(Row(5), std::string(6, ' ') + rt::PadNumber(0, 15) + "    Average Retention: " +
+                          rt::FixedNumber(0.0, 15, 3));
+    std::vector<std::string> data = ParameterBlock(p.Square);
+    data.push_back("Water,Squares,Average,0");
+    data.push_back("");
+    EXPECT_EQ(ReadLines(p.Run.DataFileName), data);
+    EXPECT_EQ(ReadLines(p.Run.SquaresFileName), ParameterBlock(p.Square));
+    EXPECT_TRUE(ScreenHas("  ** Done **"));
+  }
+}
+
+TEST_F(ResultFiles, SearchRunWritesMagicSquaresOfTheChosenNumbers) {
+  Entry e = Seeded(3, 7, "4", "10", "0", "60");
+  Start(e);
+  const survey::Tarnquist& p = Program();
+  ASSERT_EQ(p.Run.SearchMode, 255);
+  EXPECT_EQ(p.Run.SquaresDone, 60);
+  const std::vector<std::string> lines = ReadLines(p.Run.SquaresFileName);
+  const int n = 4;
+  int blocks = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != "min" && lines[i] != "max") continue;
+    ++blocks;
+    std::vector<int32_t> cells(n * n + 1), depths(n * n + 1);
+    for (int pass = 0; pass < 2; ++pass)
+      for (int r = 0; r < n; ++r) {
+        std::stringstream row(lines[i + 2 + r + pass * (n + 2)]);
+        std::string field;
+        std::getline(row, field, ',');
+        for (int c = 1; c <= n; ++c) {
+          std::getline(row, field, ',');
+          (pass == 0 ? cells : depths)[r * n + c] = std::stoi(field);
+        }
+      }
+    // Numbers 10..25, every line adding up to 4 * 10 + 30.
+    std::vector<int32_t> sorted(cells.begin() + 1, cells.end());
+    std::sort(sorted.begin(), sorted.end());
+    for (int v = 0; v < n * n; ++v) EXPECT_EQ(sorted[v], 10 + v);
+    for (int r = 0; r < n; ++r) {
+      int rowSum = 0, columnSum = 0;
+      for (int c = 1; c <= n; ++c) rowSum += cells[r * n + c], columnSum += cells[(c - 1) * n + r + 1];
+      EXPECT_EQ(rowSum, 70);
+      EXPECT_EQ(columnSum, 70);
+    }
+    // The depths do not depend on the offset of the numbers.
+    const std::vector<int64_t> level = ReferenceLevels(cells, n);
+    int64_t retention = 0;
+    for (int q = 1; q <= n * n; ++q) {
+      EXPECT_EQ(depths[q], level[q] - cells[q]);
+      retention += depths[q];
+    }
+    EXPECT_EQ(std::to_string(retention), lines[i + 1]);
+  }
+  EXPECT_GE(blocks, 1);
+  // The shown maximum is the written one, with the chosen numbers too.
+  const auto maxBlock = std::find(lines.begin(), lines.end(), "max");
+  ASSERT_NE(maxBlock, lines.end());
+  for (int r = 0; r < n; ++r) {
+    std::string written = *(maxBlock + 2 + r);
+    std::replace(written.begin(), written.end(), ',', ' ');
+    EXPECT_EQ(Row(9 + r), written);
+  }
+}
+
+// ---- files that cannot be written ------------------------------------------------
+
+struct BlockedCase {
+  const char* name;
+  bool blockData;  // else the squares file
+};
+
+class BlockedFile : public SurveyFlow, public ::testing::WithParamInterface<BlockedCase> {};
+
+TEST_P(BlockedFile, AlertNamesTheFileAndTheOtherFileAndTheTimeLineFollow) {
+  const std::string stem = "CN-N 4x4 from 1 to 16 at 2026-12-18-14-05-09";
+  const std::string blocked = stem + (GetParam().blockData ? " data.csv" : " squares.csv");
+  const std::string other = stem + (GetParam().blockData ? " squares.csv" : " data.csv");
+  // A folder under the file's name: opening it for writing fails even as root.
+  std::filesystem::create_directory(blocked);
+  Entry e = Seeded(3, 0, "4", "1", "0", "50");
+  const rt::RunOutcome out = Start(e);
+  EXPECT_EQ(out.reason, rt::kReasonWaitEvent);  // waits for the close as usual
+  ASSERT_EQ(Rt().Boxes().size(), 1u);
+  const rt::BoxRecord& box = Rt().Boxes()[0];
+  EXPECT_NE(box.lines.find(blocked), std::string::npos) << box.lines;
+  EXPECT_NE(box.lines.find("Is a directory"), std::string::npos) << box.lines;
+  EXPECT_TRUE(std::filesystem::is_directory(blocked));
+  const std::vector<std::string> lines = ReadLines(other);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Order,4");
+  EXPECT_TRUE(ScreenHas(" Calculation time in s: "));
+  EXPECT_TRUE(ScreenHas("  ** Done **"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BlockedFile,
+                         ::testing::Values(BlockedCase{"Data", true}, BlockedCase{"Squares", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A full disk, made with a file-size limit in a child process: the writes fail
+// part way and both files are reported, each with the system's reason. Exits 0
+// when everything was as expected.
+[[noreturn]] void RunWithFileSizeLimit() {
+  rt::ScopedTempFolder folder;
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{300, 300};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  rt::ScriptedRuntime runtime;
+  survey::Tarnquist program(runtime);
+  runtime.QueueDialogAnswer(Answer(Seeded(3, 0, "12", "1", "0", "30")));
+  const rt::RunOutcome out = runtime.RunProgram([&] { program.Main(); });
+  bool ok = out.reason == rt::kReasonWaitEvent && runtime.Boxes().size() == 2;
+  for (size_t i = 0; ok && i < 2; ++i) {
+    const std::string& lines = runtime.Boxes()[i].lines;
+    const std::string& name = i == 0 ? program.Run.DataFileName : program.Run.SquaresFileName;
+    ok = lines.find(name) != std::string::npos && lines.find("File too large") != std::string::npos;
+  }
+  if (!ok) {
+    fprintf(stderr, "outcome: %s, boxes: %zu\n", out.reason.c_str(), runtime.Boxes().size());
+    for (const rt::BoxRecord& box : runtime.Boxes()) fprintf(stderr, "box: %s\n", box.lines.c_str());
+  }
+  bool done = false;
+  for (int r = 1; r <= runtime.Screen().RowCount(); ++r)
+    done |= runtime.Screen().RowText(r).find("** Done **") != std::string_view::npos;
+  _exit(ok && done ? 0 : 1);
+}
+
+TEST(ResultFilesDeath, FullDiskReportsBothFiles) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunWithFileSizeLimit(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace survey_test
