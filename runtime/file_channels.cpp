@@ -139,6 +139,7 @@ bool FileChannels::WriteBytes(int channel, const char* data, size_t size) {
   }
   Channel& c = *channels_[channel];
   if (c.failed) return false;
+  if (size == 0) return true;  // an empty text may come with a null pointer
   c.position += static_cast<int64_t>(size);
   const size_t room = c.buffer.size() - c.used;
   if (size <= room) {
