@@ -81,11 +81,16 @@ class DialogQtTest : public ::testing::Test {
   // Returns false when the dialog never appeared.
   bool ShowAndDo(const std::function<void(QDialog*)>& act) {
     bool acted = false;
+    int visibleTicks = 0;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
       auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (dialog == nullptr || !dialog->isVisible() || acted) return;
+      // The first tick may come from ShowDialog's own pass through the event
+      // loop, before the initial states are set; the second one comes from
+      // the engine's wait for a dialog event.
+      if (++visibleTicks < 2) return;
       acted = true;
       poll.stop();
       act(dialog);
@@ -212,6 +217,16 @@ TEST_F(DialogQtTest, ControlsFitTheDialogAndTheirFrames) {
           EXPECT_FALSE(boxes[a]->geometry().intersects(boxes[b]->geometry()))
               << boxes[a]->objectName().toStdString() << " overlaps "
               << boxes[b]->objectName().toStdString();
+      // A frame's border crosses no box: each box lies wholly inside or
+      // wholly outside every frame.
+      for (const QFrame* frame : dialog->findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
+        if (!frame->objectName().startsWith("D_G")) continue;
+        for (const QWidget* box : boxes)
+          EXPECT_TRUE(frame->geometry().contains(box->geometry()) ||
+                      !frame->geometry().intersects(box->geometry()))
+              << frame->objectName().toStdString() << " crosses "
+              << box->objectName().toStdString();
+      }
       const QFrame* numbersFrame = dialog->findChild<QFrame*>("D_G(1)");
       ASSERT_NE(numbersFrame, nullptr);
       for (const char* text : {"random", "distinct", "consecutive"})
