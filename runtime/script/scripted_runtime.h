@@ -49,9 +49,9 @@ struct RunOutcome {
   std::string reason;  // "returned", "EndProgram" or one of the reasons below
 };
 
-// Reasons of RunEnd::ScriptExhausted.
 inline constexpr std::string_view kReasonEndProgram = "EndProgram";
 inline constexpr std::string_view kReasonReturned = "returned";
+// Reasons of RunEnd::ScriptExhausted: the wait that found nothing to deliver.
 inline constexpr std::string_view kReasonWaitEvent = "WaitEvent with no events";
 inline constexpr std::string_view kReasonDialog = "WaitDialogEvent with no answer";
 inline constexpr std::string_view kReasonTyped = "ReadValue with no typed input";

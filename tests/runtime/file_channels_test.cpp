@@ -227,6 +227,17 @@ TEST_F(FileChannelsTest, OpenFailuresGiveTheSystemsReason) {
   }
 }
 
+TEST_F(FileChannelsTest, AFolderWithoutWriteAccess) {
+  // Root may write anywhere, so this case only means something for other users.
+  if (geteuid() == 0) GTEST_SKIP() << "running as root";
+  std::filesystem::create_directory("locked");
+  std::filesystem::permissions("locked", std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_exec);
+  EXPECT_FALSE(files_.Open(2, FileMode::Writing, "locked/out.txt"));
+  EXPECT_EQ(files_.LastError(2), std::strerror(EACCES));
+  std::filesystem::permissions("locked", std::filesystem::perms::owner_all);
+}
+
 TEST_F(FileChannelsTest, AFullDeviceIsReportedNotHidden) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   // Small writes are buffered; the failure shows at the close.
