@@ -1,0 +1,370 @@
+#include "retention/water_levels.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "core/square_state.h"
+
+namespace retention {
+
+namespace {
+
+// Bucket keys may span up to this many times the cell count before the
+// heights are ranked instead: beyond it the scattered pushes into a large
+// bucket array cost more than ranking (measured at order 250).
+constexpr int64_t kBucketSpanFactor = 4;
+
+// Orders up to this one use the sorted work list (measured against both
+// bucket queues in the benchmarks).
+constexpr int32_t kWorkListMaxOrder = 6;
+
+constexpr int kMaxDigitBits = 11;
+constexpr int kMaxRadixPasses = 8;  // 32 key bits, at least 4 bits a pass
+
+template <class Index>
+constexpr Index kNone = static_cast<Index>(~Index{0});
+
+}  // namespace
+
+WaterLevels::WaterLevels(const core::SquareState& square) : square_(&square) {}
+
+void WaterLevels::Prepare() {
+  Prepare(square_->Order, square_->LowNumber, square_->HighNumber);
+}
+
+void WaterLevels::Prepare(int32_t order, int32_t lowNumber, int32_t highNumber) {
+  const int32_t n = std::max(order, 0);
+  const int32_t cellCount = n * n;
+  order_ = n;
+  cellCount_ = cellCount;
+  lastCells_ = nullptr;
+  lastMethod_ = Method::None;
+  WaterLevel.assign(static_cast<size_t>(cellCount) + 1, 0);
+
+  // Cell indices reach N + n and keys reach bucketCount - 1; both must stay
+  // below the None value of the index type.
+  const int64_t declaredKeys = std::max<int64_t>(int64_t{highNumber} - lowNumber + 1, 1);
+  int64_t buckets =
+      std::max<int64_t>(cellCount, std::min(kBucketSpanFactor * cellCount, declaredKeys));
+  constexpr int64_t kNarrowLimit = 0xFFFF;
+  wide_ = int64_t{cellCount} + n + 1 >= kNarrowLimit;
+  if (!wide_) buckets = std::min(buckets, kNarrowLimit);
+  bucketCount_ = static_cast<size_t>(buckets);
+  if (wide_) {
+    CreateArrays(wide32_, bucketCount_);
+    narrow16_ = {};
+  } else {
+    CreateArrays(narrow16_, bucketCount_);
+    wide32_ = {};
+  }
+
+  sortA_.assign(static_cast<size_t>(cellCount), 0);
+  sortB_.assign(static_cast<size_t>(cellCount), 0);
+  digitCounts_.assign(static_cast<size_t>(kMaxRadixPasses) << kMaxDigitBits, 0);
+  rankHeight_.assign(static_cast<size_t>(cellCount), 0);
+  // The list never holds more than N - 8 entries.
+  workLevel_.assign(static_cast<size_t>(cellCount) + 1, 0);
+  workCell_.assign(static_cast<size_t>(cellCount) + 1, 0);
+}
+
+template <class Index>
+void WaterLevels::CreateArrays(FloodArrays<Index>& arrays, size_t bucketCount) {
+  const size_t cells = static_cast<size_t>(cellCount_) + 2 * static_cast<size_t>(order_) + 1;
+  arrays.key.assign(cells, 0);
+  arrays.levelKey.assign(cells, 0);  // guard rows: reached, forever
+  arrays.next.assign(cells, 0);
+  arrays.head.assign(bucketCount, 0);
+}
+
+void WaterLevels::ComputeWaterLevels() {
+  if (square_->Order != order_ || square_->CellCount != cellCount_) Prepare();
+  ComputeWaterLevels(square_->Cells.data());
+}
+
+void WaterLevels::ComputeWaterLevels(const int32_t* cells) {
+  const int32_t n = order_;
+  const int32_t cellCount = cellCount_;
+  int32_t* level = WaterLevel.data();
+  lastCells_ = cells;
+
+  if (n < 4) {
+    // Only the centre of an order-3 square is interior; it drains over the
+    // lowest of its four side neighbours.
+    std::memcpy(level + 1, cells + 1, sizeof(int32_t) * static_cast<size_t>(cellCount));
+    if (n == 3) {
+      const int32_t spill = std::min(std::min(cells[2], cells[4]), std::min(cells[6], cells[8]));
+      level[5] = std::max(cells[5], spill);
+    }
+    lastMethod_ = Method::Formula;
+    return;
+  }
+
+  int32_t lowest = cells[1];
+  int32_t highest = cells[1];
+  for (int32_t p = 2; p <= cellCount; ++p) {
+    lowest = std::min(lowest, cells[p]);
+    highest = std::max(highest, cells[p]);
+  }
+  const bool workList =
+      forced_ == Method::WorkList || (forced_ == Method::None && n <= kWorkListMaxOrder);
+  if (workList) {
+    WorkListFlood(cells, highest);
+    lastMethod_ = Method::WorkList;
+    return;
+  }
+  const uint32_t span = static_cast<uint32_t>(highest) - static_cast<uint32_t>(lowest);
+  if (wide_) {
+    FloodSquare(wide32_, cells, lowest, span);
+  } else {
+    FloodSquare(narrow16_, cells, lowest, span);
+  }
+}
+
+template <class Index>
+void WaterLevels::FloodSquare(FloodArrays<Index>& arrays, const int32_t* cells,
+                              int32_t minHeight, uint32_t span) {
+  const int32_t n = order_;
+  const int32_t cellCount = cellCount_;
+  Index* key = arrays.key.data() + n;
+  Index* levelKey = arrays.levelKey.data() + n;
+  int32_t* level = WaterLevel.data();
+  const uint32_t base = static_cast<uint32_t>(minHeight);
+  const bool buckets = uint64_t{span} < bucketCount_ && forced_ != Method::Ranks;
+
+  if (buckets) {
+    for (int32_t p = 1; p <= cellCount; ++p) {
+      key[p] = static_cast<Index>(static_cast<uint32_t>(cells[p]) - base);
+    }
+  } else {
+    RankHeights(arrays, cells, minHeight, span);
+  }
+  // Interior cells are not reached yet; border cells stand at their own key.
+  std::fill(levelKey + 1, levelKey + cellCount + 1, kNone<Index>);
+  std::memcpy(levelKey + 1, key + 1, sizeof(Index) * static_cast<size_t>(n));
+  std::memcpy(levelKey + cellCount - n + 1, key + cellCount - n + 1,
+              sizeof(Index) * static_cast<size_t>(n));
+  for (int32_t p = n + 1; p < cellCount - n; p += n) {
+    levelKey[p] = key[p];
+    levelKey[p + n - 1] = key[p + n - 1];
+  }
+
+  Flood(arrays);
+
+  if (buckets) {
+    for (int32_t p = 1; p <= cellCount; ++p) {
+      level[p] = static_cast<int32_t>(uint32_t{levelKey[p]} + base);
+    }
+    lastMethod_ = Method::Buckets;
+  } else {
+    const int32_t* height = rankHeight_.data();
+    for (int32_t p = 1; p <= cellCount; ++p) level[p] = height[levelKey[p]];
+    lastMethod_ = Method::Ranks;
+  }
+}
+
+template <class Index>
+void WaterLevels::Flood(FloodArrays<Index>& arrays) {
+  const int32_t n = order_;
+  const int32_t cellCount = cellCount_;
+  const Index* key = arrays.key.data() + n;
+  Index* levelKey = arrays.levelKey.data() + n;
+  Index* next = arrays.next.data() + n;
+  Index* head = arrays.head.data();
+
+  uint32_t low = UINT32_MAX;
+  uint32_t high = 0;
+  auto seed = [&](int32_t b) {
+    const uint32_t k = key[b];
+    next[b] = head[k];
+    head[k] = static_cast<Index>(b);
+    low = std::min(low, k);
+    high = std::max(high, k);
+  };
+  // The non-corner border cells are the sources; each has one interior neighbour.
+  for (int32_t c = 2; c <= n - 1; ++c) {
+    seed(c);
+    seed(cellCount - n + c);
+  }
+  for (int32_t p = n + 1; p < cellCount - n; p += n) {
+    seed(p);
+    seed(p + n - 1);
+  }
+
+  for (uint32_t z = low; z <= high; ++z) {
+    int32_t c = head[z];
+    while (c != 0) {
+      head[z] = next[c];
+      // Border and guard neighbours count as reached, so all four may be tried.
+      auto visit = [&](int32_t q) {
+        if (levelKey[q] != kNone<Index>) return;
+        const uint32_t k = std::max(uint32_t{key[q]}, z);
+        levelKey[q] = static_cast<Index>(k);
+        next[q] = head[k];
+        head[k] = static_cast<Index>(q);
+        high = std::max(high, k);
+      };
+      visit(c - 1);
+      visit(c + 1);
+      visit(c - n);
+      visit(c + n);
+      c = head[z];
+    }
+  }
+}
+
+// The sorted work list: ring cells start with the level their border
+// neighbours allow, inner cells with the highest height; entries are taken
+// lowest level first, and a taken cell lowers each side neighbour to
+// max(its height, the taken level). A neighbour lowered to the taken level is
+// pushed on top (taken next); a neighbour that stops at its own, higher height
+// is inserted at its sorted place. Entries whose cell was lowered since are
+// stale and skipped.
+void WaterLevels::WorkListFlood(const int32_t* cells, int32_t highest) {
+  const int32_t n = order_;
+  const int32_t cellCount = cellCount_;
+  int32_t* level = WaterLevel.data();
+  int32_t* workLevel = workLevel_.data();
+  int32_t* workCell = workCell_.data();
+  auto at = [n](int32_t r, int32_t c) { return (r - 1) * n + c; };
+
+  std::memcpy(level + 1, cells + 1, sizeof(int32_t) * static_cast<size_t>(cellCount));
+  for (int32_t r = 3; r <= n - 2; ++r) {
+    for (int32_t c = 3; c <= n - 2; ++c) level[at(r, c)] = highest;
+  }
+  int32_t top = 0;
+  auto append = [&](int32_t p, int32_t allowed) {
+    level[p] = std::max(cells[p], allowed);
+    ++top;
+    workLevel[top] = level[p];
+    workCell[top] = p;
+  };
+  append(at(2, 2), std::min(cells[at(1, 2)], cells[at(2, 1)]));
+  append(at(2, n - 1), std::min(cells[at(1, n - 1)], cells[at(2, n)]));
+  append(at(n - 1, n - 1), std::min(cells[at(n, n - 1)], cells[at(n - 1, n)]));
+  append(at(n - 1, 2), std::min(cells[at(n, 2)], cells[at(n - 1, 1)]));
+  for (int32_t r = 3; r <= n - 2; ++r) append(at(r, 2), cells[at(r, 1)]);
+  for (int32_t r = 3; r <= n - 2; ++r) append(at(r, n - 1), cells[at(r, n)]);
+  for (int32_t c = 3; c <= n - 2; ++c) append(at(2, c), cells[at(1, c)]);
+  for (int32_t c = 3; c <= n - 2; ++c) append(at(n - 1, c), cells[at(n, c)]);
+
+  // Largest level first, so that the lowest ends on top.
+  for (int32_t i = 2; i <= top; ++i) {
+    const int32_t z = workLevel[i];
+    const int32_t p = workCell[i];
+    int32_t j = i - 1;
+    while (j >= 1 && workLevel[j] < z) {
+      workLevel[j + 1] = workLevel[j];
+      workCell[j + 1] = workCell[j];
+      --j;
+    }
+    workLevel[j + 1] = z;
+    workCell[j + 1] = p;
+  }
+
+  while (top >= 1) {
+    const int32_t z = workLevel[top];
+    const int32_t c = workCell[top];
+    --top;
+    if (level[c] != z) continue;
+    auto lower = [&](int32_t q) {
+      const int32_t height = cells[q];
+      if (level[q] <= z || height >= level[q]) return;
+      if (height <= z) {
+        level[q] = z;
+        ++top;
+        workLevel[top] = z;
+        workCell[top] = q;
+        return;
+      }
+      level[q] = height;
+      int32_t i = top;
+      while (i >= 1 && workLevel[i] < height) {
+        workLevel[i + 1] = workLevel[i];
+        workCell[i + 1] = workCell[i];
+        --i;
+      }
+      workLevel[i + 1] = height;
+      workCell[i + 1] = q;
+      ++top;
+    };
+    lower(c - 1);
+    lower(c + 1);
+    lower(c - n);
+    lower(c + n);
+  }
+}
+
+template <class Index>
+void WaterLevels::RankHeights(FloodArrays<Index>& arrays, const int32_t* cells,
+                              int32_t minHeight, uint32_t span) {
+  const int32_t cellCount = cellCount_;
+  const int bits = std::max(static_cast<int>(std::bit_width(span)), 1);
+  // Digits about as wide as log2(N) keep the count arrays small beside the data.
+  int digitBits = std::clamp(static_cast<int>(std::bit_width(static_cast<uint32_t>(cellCount))) - 1,
+                             4, kMaxDigitBits);
+  const int passes = (bits + digitBits - 1) / digitBits;
+  digitBits = (bits + passes - 1) / passes;
+  const uint32_t buckets = 1u << digitBits;
+  const uint32_t digitMask = buckets - 1;
+
+  uint32_t* counts = digitCounts_.data();
+  std::fill(counts, counts + static_cast<size_t>(passes) * buckets, 0u);
+  uint64_t* from = sortA_.data();
+  uint64_t* to = sortB_.data();
+  const uint32_t base = static_cast<uint32_t>(minHeight);
+  for (int32_t p = 1; p <= cellCount; ++p) {
+    const uint32_t key = static_cast<uint32_t>(cells[p]) - base;
+    from[p - 1] = (uint64_t{key} << 32) | static_cast<uint32_t>(p);
+  }
+  for (int i = 0; i < passes; ++i) {
+    uint32_t* count = counts + static_cast<size_t>(i) * buckets;
+    const int shift = 32 + i * digitBits;
+    for (int32_t j = 0; j < cellCount; ++j) ++count[(from[j] >> shift) & digitMask];
+  }
+
+  for (int i = 0; i < passes; ++i) {
+    uint32_t* count = counts + static_cast<size_t>(i) * buckets;
+    uint32_t sum = 0;
+    for (uint32_t d = 0; d < buckets; ++d) {
+      const uint32_t here = count[d];
+      count[d] = sum;
+      sum += here;
+    }
+    const int shift = 32 + i * digitBits;
+    for (int32_t j = 0; j < cellCount; ++j) {
+      const uint64_t record = from[j];
+      to[count[(record >> shift) & digitMask]++] = record;
+    }
+    std::swap(from, to);
+  }
+
+  Index* rank = arrays.key.data() + order_;
+  int32_t* height = rankHeight_.data();
+  for (int32_t j = 0; j < cellCount; ++j) {
+    const uint64_t record = from[j];
+    rank[static_cast<uint32_t>(record)] = static_cast<Index>(j);
+    height[j] = static_cast<int32_t>(static_cast<uint32_t>(record >> 32) + base);
+  }
+}
+
+int64_t WaterLevels::SquareRetention() const {
+  if (square_ != nullptr) return SquareRetention(square_->Cells.data());
+  return lastCells_ != nullptr ? SquareRetention(lastCells_) : 0;
+}
+
+int64_t WaterLevels::SquareRetention(const int32_t* cells) const {
+  const int32_t n = order_;
+  const int32_t* level = WaterLevel.data();
+  int64_t total = 0;
+  for (int32_t r = 2; r <= n - 1; ++r) {
+    const int32_t row = (r - 1) * n;
+    for (int32_t c = 2; c <= n - 1; ++c) {
+      const int64_t depth = int64_t{level[row + c]} - cells[row + c];
+      if (depth > 0) total += depth;
+    }
+  }
+  return total;
+}
+
+}  // namespace retention

@@ -1,0 +1,125 @@
+#pragma once
+// Water levels and retention of one number square.
+//
+// The water level of a cell is the smallest, over all side-adjacent paths from
+// the cell to a border cell, of the greatest height on the path; border cells
+// keep their own height. The retention is the sum of level - height over the
+// interior cells.
+//
+// Method: a priority flood from the border whose queue is a bucket queue over
+// integer keys. Cells are taken in ascending key order; the first time a cell
+// is reached from a taken cell of level Z, its final level is max(Z, height),
+// so every cell enters the queue exactly once and no entry goes stale. A cell
+// that floods at the current level goes into the bucket being emptied (a
+// stack), a higher one into the bucket of its own height.
+// - Bounded heights (span max - min below a few times the cell count, which
+//   covers consecutive numbers and small random ranges): the key is
+//   height - min, and the buckets are scanned once: O(N + span).
+// - Wide heights (random numbers up to two billion): the heights are first
+//   ranked by an LSD radix sort (every level is the height of some cell, and
+//   ranks keep the order of heights, so the minimax path on ranks is the
+//   minimax path on heights); the flood then runs on ranks: O(N * passes).
+// Order 3 has one interior cell and uses its closed formula. Small orders
+// (a few dozen cells) use a sorted work list instead: with so few entries its
+// insertions are shorter than the setup of either bucket queue.
+//
+// Everything is sized once by Prepare; a square allocates nothing.
+#include <cstdint>
+#include <vector>
+
+namespace core {
+struct SquareState;
+}
+
+namespace retention {
+
+class WaterLevels {
+ public:
+  // Unbound: call Prepare, then the overloads that take the cells.
+  WaterLevels() = default;
+  // Bound to the square state: reads Order, CellCount, Cells, LowNumber and
+  // HighNumber. ComputeWaterLevels() prepares itself when the order changed.
+  explicit WaterLevels(const core::SquareState& square);
+
+  WaterLevels(const WaterLevels&) = delete;
+  WaterLevels& operator=(const WaterLevels&) = delete;
+
+  // Sizes WaterLevel and all scratch for squares of `order` (3..) whose
+  // numbers lie in lowNumber..highNumber. Any cells are handled correctly; the
+  // range only chooses how large the bucket array is made.
+  void Prepare(int32_t order, int32_t lowNumber, int32_t highNumber);
+  // Bound: Prepare from the square state.
+  void Prepare();
+
+  // Bound: WaterLevel of the square state's Cells.
+  void ComputeWaterLevels();
+  // cells[1..N] row by row, N = order * order of the last Prepare.
+  void ComputeWaterLevels(const int32_t* cells);
+
+  // Sum over the interior cells of the positive WaterLevel - height. The
+  // overload without cells uses the bound square's Cells, or, unbound, the
+  // cells of the last ComputeWaterLevels call.
+  int64_t SquareRetention() const;
+  int64_t SquareRetention(const int32_t* cells) const;
+
+  int32_t PreparedOrder() const { return order_; }
+  // How the last square was flooded (for tests and benchmarks).
+  enum class Method { None, Formula, WorkList, Buckets, Ranks };
+  Method LastMethod() const { return lastMethod_; }
+  // Tests and benchmarks: flood orders 4 and up with this method (None: the
+  // fastest for the square; Buckets falls back to Ranks when the heights span
+  // too far). Order 3 always uses its formula.
+  void ForceMethod(Method method) { forced_ = method; }
+
+  // 1..N: the water surface of each cell.
+  std::vector<int32_t> WaterLevel;
+
+ private:
+  // The flood works on keys (height - min, or ranks) and writes level keys;
+  // all its arrays are 16-bit when the square and the keys allow, so that an
+  // order-250 flood stays in the core's own cache.
+  template <class Index>
+  struct FloodArrays {
+    // Cells 1-n..N+n at element q + n: key, level key (None: not reached yet;
+    // the guard rows beyond the border count as reached) and bucket links.
+    std::vector<Index> key, levelKey, next;
+    std::vector<Index> head;  // per key: first cell of the bucket, 0 when empty
+  };
+
+  template <class Index>
+  void FloodSquare(FloodArrays<Index>& arrays, const int32_t* cells, int32_t minHeight,
+                   uint32_t span);
+  template <class Index>
+  void Flood(FloodArrays<Index>& arrays);
+  template <class Index>
+  void RankHeights(FloodArrays<Index>& arrays, const int32_t* cells, int32_t minHeight,
+                   uint32_t span);
+  template <class Index>
+  void CreateArrays(FloodArrays<Index>& arrays, size_t bucketCount);
+  void WorkListFlood(const int32_t* cells, int32_t highest);
+
+  const core::SquareState* square_ = nullptr;
+  const int32_t* lastCells_ = nullptr;
+  Method lastMethod_ = Method::None;
+  Method forced_ = Method::None;
+
+  int32_t order_ = 0;
+  int32_t cellCount_ = 0;
+  size_t bucketCount_ = 0;  // keys below this are flooded on height buckets
+  bool wide_ = false;       // 32-bit flood arrays
+
+  FloodArrays<uint16_t> narrow16_;
+  FloodArrays<uint32_t> wide32_;
+
+  // Ranking of wide heights: packed (key << 32 | cell) records, digit counts,
+  // and the height of each rank.
+  std::vector<uint64_t> sortA_, sortB_;
+  std::vector<uint32_t> digitCounts_;
+  std::vector<int32_t> rankHeight_;
+
+  // The sorted work list of small orders: entries 1..top, levels
+  // non-increasing, the lowest on top.
+  std::vector<int32_t> workLevel_, workCell_;
+};
+
+}  // namespace retention

@@ -1,0 +1,328 @@
+#include "retention/water_levels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdint>
+#include <numeric>
+#include <random>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/square_state.h"
+#include "runtime/script/scripted_runtime.h"
+
+namespace {
+
+using Method = retention::WaterLevels::Method;
+
+// Plain reference: interior levels start at the highest height and are
+// lowered by repeated relaxation, level = max(height, lowest neighbour level),
+// until a full sweep changes nothing. Border cells keep their height.
+std::vector<int32_t> ReferenceLevels(int n, const std::vector<int32_t>& cells) {
+  const int32_t top = *std::max_element(cells.begin() + 1, cells.end());
+  std::vector<int32_t> level(cells);
+  auto at = [n](int r, int c) { return (r - 1) * n + c; };
+  for (int r = 2; r <= n - 1; ++r)
+    for (int c = 2; c <= n - 1; ++c) level[at(r, c)] = top;
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (int r = 2; r <= n - 1; ++r) {
+      for (int c = 2; c <= n - 1; ++c) {
+        const int p = at(r, c);
+        const int32_t lowest = std::min({level[at(r - 1, c)], level[at(r + 1, c)],
+                                         level[at(r, c - 1)], level[at(r, c + 1)]});
+        const int32_t lowered = std::max(cells[p], std::min(level[p], lowest));
+        if (lowered != level[p]) {
+          level[p] = lowered;
+          changed = true;
+        }
+      }
+    }
+  }
+  return level;
+}
+
+int64_t ReferenceRetention(int n, const std::vector<int32_t>& cells,
+                           const std::vector<int32_t>& level) {
+  int64_t total = 0;
+  for (int r = 2; r <= n - 1; ++r)
+    for (int c = 2; c <= n - 1; ++c) total += level[(r - 1) * n + c] - cells[(r - 1) * n + c];
+  return total;
+}
+
+const Method kFloodMethods[] = {Method::None, Method::WorkList, Method::Buckets, Method::Ranks};
+
+const char* MethodName(Method method) {
+  switch (method) {
+    case Method::None: return "automatic";
+    case Method::Formula: return "formula";
+    case Method::WorkList: return "work list";
+    case Method::Buckets: return "buckets";
+    case Method::Ranks: return "ranks";
+  }
+  return "?";
+}
+
+// Parses rows of numbers separated by blanks and "/" into cells 1..n*n.
+std::vector<int32_t> Grid(const std::string& text) {
+  std::vector<int32_t> cells{0};
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] >= '0' && text[i] <= '9') {
+      size_t used = 0;
+      cells.push_back(std::stoi(text.substr(i), &used));
+      i += used;
+    } else {
+      ++i;
+    }
+  }
+  return cells;
+}
+
+struct WorkedExample {
+  const char* name;
+  int order;
+  const char* cells;
+  const char* levels;
+  int64_t retention;
+};
+
+const WorkedExample kWorkedExamples[] = {
+    {"order 3 pit", 3, "9 9 9 / 9 1 9 / 9 9 9", "9 9 9 / 9 9 9 / 9 9 9", 8},
+    {"order 3 centre drains over its side neighbour", 3, "2 7 6 / 9 5 1 / 4 3 8",
+     "2 7 6 / 9 5 1 / 4 3 8", 0},
+    {"order 4 without inner cells", 4, "5 16 15 6 / 9 1 2 14 / 10 3 4 13 / 7 11 12 8",
+     "5 16 15 6 / 9 9 9 14 / 10 9 9 13 / 7 11 12 8", 26},
+    {"order 5 spills over one low border cell", 5,
+     "9 9 9 9 9 / 9 1 1 1 9 / 9 1 1 1 9 / 9 1 1 1 9 / 9 9 9 2 9",
+     "9 9 9 9 9 / 9 2 2 2 9 / 9 2 2 2 9 / 9 2 2 2 9 / 9 9 9 2 9", 9},
+    {"order 5 high centre", 5, "9 9 9 9 9 / 9 1 1 1 9 / 9 1 9 1 9 / 9 1 1 1 9 / 9 9 9 9 9",
+     "9 9 9 9 9 / 9 9 9 9 9 / 9 9 9 9 9 / 9 9 9 9 9 / 9 9 9 9 9", 64},
+    {"no drainage across a corner", 5,
+     "1 9 9 9 9 / 9 1 9 9 9 / 9 9 9 9 9 / 9 9 9 9 9 / 9 9 9 9 9",
+     "1 9 9 9 9 / 9 9 9 9 9 / 9 9 9 9 9 / 9 9 9 9 9 / 9 9 9 9 9", 8},
+    {"all cells equal", 6,
+     "7 7 7 7 7 7 / 7 7 7 7 7 7 / 7 7 7 7 7 7 / 7 7 7 7 7 7 / 7 7 7 7 7 7 / 7 7 7 7 7 7",
+     "7 7 7 7 7 7 / 7 7 7 7 7 7 / 7 7 7 7 7 7 / 7 7 7 7 7 7 / 7 7 7 7 7 7 / 7 7 7 7 7 7", 0},
+    {"plateau at its spill height holds nothing", 5,
+     "9 9 4 9 9 / 9 4 4 4 9 / 9 4 4 4 9 / 9 4 4 4 9 / 9 9 9 9 9",
+     "9 9 4 9 9 / 9 4 4 4 9 / 9 4 4 4 9 / 9 4 4 4 9 / 9 9 9 9 9", 0},
+    {"pit inside a plateau fills to the spill height", 6,
+     "8 8 8 8 8 8 / 8 5 5 5 5 8 / 8 5 2 3 5 8 / 8 5 5 5 5 8 / 8 5 5 5 5 8 / 8 8 5 8 8 8",
+     "8 8 8 8 8 8 / 8 5 5 5 5 8 / 8 5 5 5 5 8 / 8 5 5 5 5 8 / 8 5 5 5 5 8 / 8 8 5 8 8 8", 5},
+    {"low border cells keep their height beside a deep interior", 4,
+     "0 1 0 1 / 1 9 9 0 / 0 9 9 1 / 1 0 1 0", "0 1 0 1 / 1 9 9 0 / 0 9 9 1 / 1 0 1 0", 0},
+};
+
+class WorkedExamples : public ::testing::TestWithParam<WorkedExample> {};
+
+TEST_P(WorkedExamples, LevelsAndRetention) {
+  const WorkedExample& example = GetParam();
+  const std::vector<int32_t> cells = Grid(example.cells);
+  const std::vector<int32_t> expected = Grid(example.levels);
+  ASSERT_EQ(cells.size(), static_cast<size_t>(example.order * example.order + 1));
+  ASSERT_EQ(expected.size(), cells.size());
+  // Each method on the square as given and on the square stretched by the
+  // strictly increasing map h -> h * 10^8 + 7, whose span is far beyond the
+  // cell count (so height buckets give way to ranks); the levels map the same way.
+  const bool flat =
+      std::all_of(cells.begin() + 1, cells.end(), [&](int32_t h) { return h == cells[1]; });
+  for (int32_t scale : {1, 100000000}) {
+    const int32_t offset = scale == 1 ? 0 : 7;
+    std::vector<int32_t> stretched(cells.size(), 0);
+    for (size_t p = 1; p < cells.size(); ++p) stretched[p] = cells[p] * scale + offset;
+    for (Method method : kFloodMethods) {
+      retention::WaterLevels levels;
+      levels.ForceMethod(method);
+      levels.Prepare(example.order, offset, 16 * scale + offset);
+      levels.ComputeWaterLevels(stretched.data());
+      Method used = method;
+      if (example.order == 3) {
+        used = Method::Formula;
+      } else if (method == Method::Buckets && scale > 1 && !flat) {
+        used = Method::Ranks;
+      }
+      if (method != Method::None) {
+        EXPECT_EQ(levels.LastMethod(), used);
+      }
+      for (size_t p = 1; p < cells.size(); ++p) {
+        EXPECT_EQ(levels.WaterLevel[p], expected[p] * scale + offset)
+            << "cell " << p << ", scale " << scale << ", " << MethodName(method);
+      }
+      EXPECT_EQ(levels.SquareRetention(), example.retention * scale) << MethodName(method);
+      EXPECT_EQ(levels.SquareRetention(stretched.data()), example.retention * scale);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Retention, WorkedExamples, ::testing::ValuesIn(kWorkedExamples),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char* s = info.param.name; *s; ++s)
+                             name += std::isalnum(static_cast<unsigned char>(*s)) ? *s : '_';
+                           return name;
+                         });
+
+// Squares of the survey's number modes, drawn with the test's own generator.
+enum class Numbers { RandomSmallRange, RandomMillion, DistinctWide, Consecutive };
+
+struct RandomSquare {
+  int32_t low;
+  int32_t high;
+  std::vector<int32_t> cells;
+};
+
+RandomSquare MakeSquare(std::mt19937_64& gen, int n, Numbers numbers) {
+  const int cellCount = n * n;
+  RandomSquare square;
+  square.cells.assign(cellCount + 1, 0);
+  switch (numbers) {
+    case Numbers::RandomSmallRange: {
+      // Few distinct heights: plateaus and ties everywhere.
+      const int32_t range = 1 + static_cast<int32_t>(gen() % 6);
+      square.low = static_cast<int32_t>(gen() % 3);
+      square.high = square.low + range - 1;
+      for (int p = 1; p <= cellCount; ++p)
+        square.cells[p] = square.low + static_cast<int32_t>(gen() % range);
+      break;
+    }
+    case Numbers::RandomMillion:
+      square.low = 1;
+      square.high = 1000000;
+      for (int p = 1; p <= cellCount; ++p) square.cells[p] = 1 + static_cast<int32_t>(gen() % 1000000);
+      break;
+    case Numbers::DistinctWide: {
+      square.low = 0;
+      square.high = 2000000000;
+      std::unordered_set<int32_t> used;
+      for (int p = 1; p <= cellCount;) {
+        const int32_t v = static_cast<int32_t>(gen() % 2000000001u);
+        if (used.insert(v).second) square.cells[p++] = v;
+      }
+      break;
+    }
+    case Numbers::Consecutive:
+      square.low = static_cast<int32_t>(gen() % 5);
+      square.high = square.low + cellCount - 1;
+      std::iota(square.cells.begin() + 1, square.cells.end(), square.low);
+      std::shuffle(square.cells.begin() + 1, square.cells.end(), gen);
+      break;
+  }
+  return square;
+}
+
+struct SweepCase {
+  const char* name;
+  Numbers numbers;
+  uint64_t seed;
+};
+
+const SweepCase kSweepCases[] = {
+    {"RandomSmallRange", Numbers::RandomSmallRange, 11},
+    {"RandomMillion", Numbers::RandomMillion, 12},
+    {"DistinctWide", Numbers::DistinctWide, 13},
+    {"Consecutive", Numbers::Consecutive, 14},
+};
+
+class AgainstReference : public ::testing::TestWithParam<SweepCase> {};
+
+// Thousands of seeded squares of orders 3..60; one engine per order is
+// reused over many squares, as in a survey run.
+TEST_P(AgainstReference, SameLevelsOnSeededSquares) {
+  const SweepCase& sweep = GetParam();
+  std::mt19937_64 gen(sweep.seed);
+  int used[5] = {};  // squares flooded by each Method
+  for (int n = 3; n <= 60; ++n) {
+    const int squares = n <= 12 ? 60 : 20;
+    RandomSquare first = MakeSquare(gen, n, sweep.numbers);
+    retention::WaterLevels levels[4];
+    for (int m = 0; m < 4; ++m) {
+      levels[m].ForceMethod(kFloodMethods[m]);
+      levels[m].Prepare(n, first.low, first.high);
+    }
+    for (int s = 0; s < squares; ++s) {
+      const RandomSquare square = s == 0 ? first : MakeSquare(gen, n, sweep.numbers);
+      const std::vector<int32_t> expected = ReferenceLevels(n, square.cells);
+      const int64_t retention = ReferenceRetention(n, square.cells, expected);
+      for (retention::WaterLevels& engine : levels) {
+        engine.ComputeWaterLevels(square.cells.data());
+        ++used[static_cast<int>(engine.LastMethod())];
+        ASSERT_EQ(engine.WaterLevel, expected)
+            << "order " << n << ", square " << s << ", " << MethodName(engine.LastMethod());
+        ASSERT_EQ(engine.SquareRetention(), retention) << "order " << n << ", square " << s;
+      }
+    }
+  }
+  EXPECT_GT(used[static_cast<int>(Method::Formula)], 0);
+  EXPECT_GT(used[static_cast<int>(Method::WorkList)], 0);
+  EXPECT_GT(used[static_cast<int>(Method::Ranks)], 0);
+  // Height buckets serve every square whose heights span a few times N or less.
+  if (sweep.numbers == Numbers::RandomSmallRange || sweep.numbers == Numbers::Consecutive) {
+    EXPECT_GT(used[static_cast<int>(Method::Buckets)], 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Retention, AgainstReference, ::testing::ValuesIn(kSweepCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Heights far outside the declared range, and the extremes of int32, still
+// give the exact levels: the queue is chosen from the square itself.
+TEST(WaterLevelsRange, CellsOutsideTheDeclaredRange) {
+  std::mt19937_64 gen(7);
+  struct Case {
+    int n;
+    int32_t low, high;            // declared
+    int32_t cellLow, cellHigh;    // drawn
+  };
+  const Case cases[] = {
+      {6, 1000, 1035, 0, 35},            // search numbers 0..N-1 below LowNumber
+      {9, 0, 80, 0, 500000},             // far above HighNumber
+      {7, 0, 10, INT32_MAX - 3, INT32_MAX},
+      {8, 0, INT32_MAX, 0, INT32_MAX},   // span of 2^31 - 1: ranked
+  };
+  for (const Case& c : cases) {
+    retention::WaterLevels levels;
+    levels.Prepare(c.n, c.low, c.high);
+    for (int s = 0; s < 50; ++s) {
+      std::vector<int32_t> cells(c.n * c.n + 1, 0);
+      std::uniform_int_distribution<int32_t> draw(c.cellLow, c.cellHigh);
+      for (size_t p = 1; p < cells.size(); ++p) cells[p] = draw(gen);
+      if (s % 2 == 0) {  // make sure both extremes occur
+        cells[1] = c.cellLow;
+        cells[c.n * c.n] = c.cellHigh;
+      }
+      levels.ComputeWaterLevels(cells.data());
+      ASSERT_EQ(levels.WaterLevel, ReferenceLevels(c.n, cells)) << "order " << c.n;
+    }
+  }
+}
+
+// Bound to the square state, the engine reads Cells, follows a change of
+// order, and SquareRetention reads the state's Cells.
+TEST(WaterLevelsBound, FollowsTheSquareState) {
+  rt::ScriptedRuntime runtime;
+  core::SquareState square(runtime);
+  retention::WaterLevels levels(square);
+  std::mt19937_64 gen(3);
+  for (int n : {5, 5, 12, 3, 7}) {
+    square.Order = n;
+    square.CellCount = n * n;
+    square.LowNumber = 1;
+    square.HighNumber = n * n;
+    square.Cells.assign(n * n + 1, 0);
+    std::iota(square.Cells.begin() + 1, square.Cells.end(), 1);
+    std::shuffle(square.Cells.begin() + 1, square.Cells.end(), gen);
+    levels.ComputeWaterLevels();
+    EXPECT_EQ(levels.PreparedOrder(), n);
+    const std::vector<int32_t> expected = ReferenceLevels(n, square.Cells);
+    EXPECT_EQ(levels.WaterLevel, expected) << "order " << n;
+    EXPECT_EQ(levels.SquareRetention(), ReferenceRetention(n, square.Cells, expected));
+  }
+}
+
+}  // namespace
