@@ -1,0 +1,361 @@
+// The Qt 6 runtime. Widgets only record what happens (keys, clicks, close,
+// dialog commands) in the event queue; the program's handlers run when the
+// program itself calls ProcessEvents, WaitEvent, WaitDialogEvent or reads a
+// typed number, so program code never runs inside Qt's event dispatch and
+// EndProgram can end the process from anywhere.
+#include "runtime/qt/qt_runtime.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QString>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "runtime/qt/dialog_window.h"
+#include "runtime/qt/event_queue.h"
+#include "runtime/qt/message_boxes.h"
+#include "runtime/qt/poll_ticker.h"
+#include "runtime/qt/program_window.h"
+#include "runtime/qt/system_info.h"
+
+namespace rt {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often ProcessEvents looks at the window system, and how often the
+// window repaints while the program prints.
+constexpr std::chrono::milliseconds kPollPeriod{5};
+constexpr std::chrono::milliseconds kRepaintPeriod{25};
+// Height of a title bar: SetDialogSize is given the outer size of the dialog.
+constexpr int kTitleBarHeight = 25;
+// A typed number keeps at most this many digits, so it stays exact as a double.
+constexpr size_t kMaxTypedDigits = 15;
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool EnvironmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+bool DisplayNamed() {
+  return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY") ||
+         EnvironmentSet("QT_QPA_PLATFORM");
+}
+
+[[noreturn]] void ExitWithoutDisplay() {
+  std::fputs("No display found: start the program from a desktop session (or set DISPLAY).\n",
+             stderr);
+  std::_Exit(1);
+}
+
+// Installed only while the QApplication starts: the platform plugin's
+// complaints are held back, and a platform that cannot start at all (a
+// DISPLAY that names no running server) ends with the one plain sentence
+// instead of Qt's fatal message and abort.
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+  if (type == QtFatalMsg) ExitWithoutDisplay();
+  if (context.category != nullptr && std::strncmp(context.category, "qt.qpa", 6) == 0) return;
+  std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+class QtRuntime final : public Runtime {
+ public:
+  QtRuntime(int& argc, char** argv) {
+    if (QApplication::instance() == nullptr) {
+      qInstallMessageHandler(StartupMessageHandler);
+      app_ = std::make_unique<QApplication>(argc, argv);
+      qInstallMessageHandler(nullptr);
+    }
+    // The program decides when it ends; hiding window 1 must not quit anything.
+    QApplication::setQuitOnLastWindowClosed(false);
+    dialogFont_ = QApplication::font();
+    std::random_device entropy;
+    SeedRandom((static_cast<uint64_t>(entropy()) << 32) ^ entropy());
+  }
+
+  ~QtRuntime() override {
+    dialog_.reset();  // a child of the window: goes first
+    window_.reset();
+  }
+
+  // ---- window ---------------------------------------------------------------
+  void OpenWindow(std::string_view caption, std::string_view fontFace, int points,
+                  bool bold) override {
+    if (!window_) window_ = std::make_unique<qt::ProgramWindow>(screen_, events_);
+    window_->setWindowTitle(FromUtf8(caption));
+    QFont font(FromUtf8(fontFace));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSize(points > 0 ? points : 10);
+    font.setBold(bold);
+    window_->Canvas().SetTextFont(font);
+    window_->show();
+    window_->Canvas().setFocus();
+    windowOpen_ = true;
+    SyncScreen();
+    QApplication::processEvents();
+  }
+
+  void CloseWindow(int /*window*/) override {
+    if (window_) window_->hide();
+    windowOpen_ = false;
+  }
+
+  bool WindowIsOpen() const override { return windowOpen_; }
+
+  int WindowHeight() const override { return window_ ? window_->DrawingAreaHeight() : 0; }
+
+  void SetFontSize(int points) override {
+    if (!window_ || points <= 0) return;
+    QFont font = window_->Canvas().TextFont();
+    font.setPointSize(points);
+    window_->Canvas().SetTextFont(font);
+  }
+
+  void SetFontBold(bool on) override {
+    if (!window_) return;
+    QFont font = window_->Canvas().TextFont();
+    font.setBold(on);
+    window_->Canvas().SetTextFont(font);
+  }
+
+  // ---- boxes ----------------------------------------------------------------
+  int Alert(int icon, std::string_view lines, int defaultButton,
+            std::string_view buttons) override {
+    SyncScreen();
+    const QString title = window_ ? window_->windowTitle() : QApplication::applicationName();
+    return qt::RunAlert(window_.get(), title, icon, lines, defaultButton, buttons);
+  }
+
+  int MessageBox(std::string_view prompt, std::string_view title, int /*buttons*/) override {
+    SyncScreen();
+    return qt::RunOkCancel(window_.get(), prompt, title);
+  }
+
+  // ---- dialogs --------------------------------------------------------------
+  void CreateDialog(int dialog, std::string_view caption) override {
+    dialog_ = std::make_unique<qt::DialogWindow>(window_.get(), events_);
+    dialog_->setWindowTitle(FromUtf8(caption));
+    dialog_->setFont(dialogFont_);
+    dialogNumber_ = dialog;
+    events_.dialog.clear();
+  }
+
+  void SetDialogFont(std::string_view face, int points, int switch1, int switch2) override {
+    QFont font(FromUtf8(face));
+    font.setPointSize(points > 0 ? points : 10);
+    font.setWeight(switch1 == 1 ? QFont::Normal : QFont::Bold);
+    font.setItalic(switch2 == 1);
+    dialogFont_ = font;
+    if (dialog_) dialog_->setFont(dialogFont_);
+  }
+
+  double TextWidth(std::string_view text) const override {
+    return QFontMetricsF(dialogFont_).horizontalAdvance(FromUtf8(text));
+  }
+
+  double TextHeight(std::string_view /*text*/) const override {
+    return QFontMetricsF(dialogFont_).height();
+  }
+
+  void SetDialogSize(int outerWidth, int outerHeight) override {
+    if (dialog_) dialog_->setFixedSize(std::max(1, outerWidth),
+                                       std::max(1, outerHeight - kTitleBarHeight));
+  }
+
+  void CreateControl(const ControlSpec& control) override {
+    if (dialog_) dialog_->AddControl(control);
+  }
+
+  void SetDefaultButton(int identifier) override {
+    if (dialog_) dialog_->SetDefaultButton(identifier);
+  }
+
+  // Esc and the close box send the cancel command, which the caller maps to
+  // its cancel button; the button itself needs nothing more.
+  void SetCancelButton(int /*identifier*/) override {}
+
+  void ShowDialog(int dialog) override {
+    if (!dialog_ || dialog != dialogNumber_) return;
+    SyncScreen();
+    dialog_->setWindowModality(window_ ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog_->show();
+    dialog_->raise();
+    dialog_->activateWindow();
+    QApplication::processEvents();
+  }
+
+  void SetCheck(int dialog, int identifier, int state) override {
+    if (dialog_ && dialog == dialogNumber_) dialog_->SetCheck(identifier, state != 0);
+  }
+
+  int IsChecked(int dialog, int identifier) const override {
+    return dialog_ && dialog == dialogNumber_ && dialog_->IsChecked(identifier) ? 1 : 0;
+  }
+
+  std::string ControlText(int dialog, int identifier) const override {
+    if (!dialog_ || dialog != dialogNumber_) return {};
+    return dialog_->Text(identifier).toStdString();
+  }
+
+  void WaitDialogEvent() override {
+    SyncScreen();
+    // A dialog that is not on the screen can never answer: report the cancel
+    // command rather than wait for ever.
+    while (events_.dialog.empty()) {
+      if (!dialog_ || !dialog_->isVisible()) {
+        events_.dialog.push_back({kCommandMessage, kCancelCommand});
+        break;
+      }
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    const qt::DialogEvent event = events_.dialog.front();
+    events_.dialog.pop_front();
+    eventMessage_ = event.message;
+    eventCommand_ = event.command;
+  }
+
+  void CloseDialog(int dialog) override {
+    if (!dialog_ || dialog != dialogNumber_) return;
+    dialog_.reset();
+    events_.dialog.clear();
+    if (window_ && windowOpen_) window_->activateWindow();
+  }
+
+  // ---- events ---------------------------------------------------------------
+  void WaitEvent() override {
+    qt::WindowEvent event;
+    if (NextWindowEvent(event)) Deliver(event);
+  }
+
+  // ---- system ---------------------------------------------------------------
+  double DiskFreeSpace() const override { return qt::FreeBytesOfCurrentFolder(); }
+
+  std::string ProgramFolder() const override {
+    return QCoreApplication::applicationDirPath().toStdString();
+  }
+
+  double Timer() const override {
+    return std::chrono::duration<double>(Clock::now() - start_).count();
+  }
+
+  std::string DateText() const override { return qt::LocalDateText(dateSeparator_); }
+  std::string TimeText() const override { return qt::LocalTimeText(); }
+
+  [[noreturn]] void EndProgram() override {
+    files_.CloseAll();
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
+
+ protected:
+  void PollEvents() override {
+    pollDue_.store(false, std::memory_order_relaxed);
+    if (Clock::now() - lastRefresh_ >= kRepaintPeriod) SyncScreen();
+    QApplication::processEvents();
+    // A handler may itself process events (and so take events from the
+    // queue): take one event at a time.
+    while (!events_.window.empty()) {
+      const qt::WindowEvent event = events_.window.front();
+      events_.window.pop_front();
+      Deliver(event);
+    }
+  }
+
+  // Digits and a leading minus are echoed at the cursor, Backspace erases the
+  // last one, Enter ends once a digit was typed; other keys are ignored except
+  // Esc, which still reaches the key handler, as clicks and close reach theirs.
+  std::optional<double> ReadTypedNumber() override {
+    if (!window_ || !windowOpen_) return std::nullopt;
+    std::string typed;
+    window_->Canvas().ShowCaret(true);
+    while (true) {
+      qt::WindowEvent event;
+      if (!NextWindowEvent(event)) break;  // the window was closed
+      if (event.kind != qt::WindowEvent::Kind::Key) {
+        Deliver(event);
+        continue;
+      }
+      const int key = event.key;
+      const size_t digits = typed.size() - (typed.starts_with('-') ? 1 : 0);
+      if ((key >= '0' && key <= '9' && digits < kMaxTypedDigits) || (key == '-' && typed.empty())) {
+        typed.push_back(static_cast<char>(key));
+        screen_.Print(typed.substr(typed.size() - 1));
+      } else if (key == 8 && !typed.empty()) {
+        typed.pop_back();
+        const int column = screen_.CursorColumn() - 1;
+        const int row = screen_.CursorRow();
+        screen_.Locate(column, row);
+        screen_.Print(" ");
+        screen_.Locate(column, row);
+      } else if (key == 13 && digits > 0) {
+        break;
+      } else if (key == kEscKey) {
+        Deliver(event);
+      }
+    }
+    if (window_) window_->Canvas().ShowCaret(false);
+    screen_.NewLine();
+    return TextValue(typed);
+  }
+
+ private:
+  void SyncScreen() {
+    if (window_) window_->Canvas().Refresh();
+    lastRefresh_ = Clock::now();
+  }
+
+  // Waits for the next event of window 1 and takes it from the queue. Returns
+  // false at once when the window is closed and nothing is queued.
+  bool NextWindowEvent(qt::WindowEvent& event) {
+    while (events_.window.empty()) {
+      if (!windowOpen_) {
+        QApplication::processEvents();
+        if (events_.window.empty()) return false;
+        break;
+      }
+      SyncScreen();
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    event = events_.window.front();
+    events_.window.pop_front();
+    return true;
+  }
+
+  void Deliver(const qt::WindowEvent& event) {
+    switch (event.kind) {
+      case qt::WindowEvent::Kind::Key: DeliverKey(event.key); break;
+      case qt::WindowEvent::Kind::Click: DeliverClick(event.x, event.y); break;
+      case qt::WindowEvent::Kind::Close: DeliverClose(); break;
+    }
+  }
+
+  std::unique_ptr<QApplication> app_;  // first in, last out
+  qt::EventQueue events_;
+  std::unique_ptr<qt::ProgramWindow> window_;
+  std::unique_ptr<qt::DialogWindow> dialog_;
+  int dialogNumber_ = 0;
+  bool windowOpen_ = false;
+  QFont dialogFont_;
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point lastRefresh_ = Clock::now();
+  qt::PollTicker ticker_{pollDue_, kPollPeriod};  // last in, first out
+};
+
+}  // namespace
+
+std::unique_ptr<Runtime> CreateQtRuntime(int& argc, char** argv) {
+  if (QCoreApplication::instance() == nullptr && !DisplayNamed()) ExitWithoutDisplay();
+  return std::make_unique<QtRuntime>(argc, argv);
+}
+
+}  // namespace rt
