@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds and starts one of the programs, or builds and runs every test.
+#
+#   ./run.sh tarnquist | morvane | pondwright   start that program in the current folder
+#   ./run.sh test                               run every test
+#
+# Installs whatever Debian packages the build needs and are missing (with sudo
+# when not root), then builds in Release mode into build/ beside this script.
+set -euo pipefail
+
+readonly SOURCE_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+readonly BUILD_DIR="${SOURCE_DIR}/build"
+readonly PACKAGES=(g++ cmake qt6-base-dev fonts-liberation libgtest-dev libbenchmark-dev)
+
+usage() {
+  echo "Usage: $0 tarnquist|morvane|pondwright|test" >&2
+  exit 2
+}
+
+# Installs the packages that dpkg does not list as installed; apt-get update
+# runs only when something is missing.
+install_missing_packages() {
+  local missing=()
+  local package
+  for package in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "${package}" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("${package}")
+    fi
+  done
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=()
+  if [[ $(id -u) -ne 0 ]]; then
+    if ! command -v sudo >/dev/null; then
+      echo "These packages are missing and sudo is not available: ${missing[*]}" >&2
+      echo "Install them as root: apt-get install ${missing[*]}" >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+    "${missing[@]}"
+}
+
+build() {
+  cmake -S "${SOURCE_DIR}" -B "${BUILD_DIR}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "${BUILD_DIR}" -j "$(nproc)" "$@"
+}
+
+[[ $# -eq 1 ]] || usage
+case "$1" in
+  tarnquist | morvane | pondwright)
+    install_missing_packages
+    build --target "$1"
+    # The program keeps its settings and writes its files in the current folder.
+    exec "${BUILD_DIR}/bin/$1"
+    ;;
+  test)
+    install_missing_packages
+    build
+    cd "${BUILD_DIR}"
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+    ;;
+  *)
+    usage
+    ;;
+esac
