@@ -148,4 +148,98 @@ void WaterArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_WaterLevels)->Apply(WaterArgs);
 BENCHMARK(BM_HeapFloodAnchor)->Apply(WaterArgs);
 
+// Each flood method forced, at the small orders where the choice between the
+// sorted work list and the bucket queues is made.
+void BM_WaterLevelsMethod(benchmark::State& state) {
+  using Method = retention::WaterLevels::Method;
+  const int n = static_cast<int>(state.range(0));
+  const Inputs inputs = MakeInputs(n, static_cast<int>(state.range(1)));
+  retention::WaterLevels levels;
+  levels.ForceMethod(static_cast<Method>(state.range(2)));
+  levels.Prepare(n, inputs.low, inputs.high);
+  size_t s = 0;
+  for (auto _ : state) {
+    const int32_t* cells = inputs.squares[s].data();
+    levels.ComputeWaterLevels(cells);
+    benchmark::DoNotOptimize(levels.SquareRetention(cells));
+    s = (s + 1) % inputs.squares.size();
+  }
+  SetSquareCounters(state);
+}
+
+void MethodArgs(benchmark::internal::Benchmark* b) {
+  using Method = retention::WaterLevels::Method;
+  b->ArgNames({"order", "numbers", "method"});
+  for (int numbers : {kConsecutive, kRandomMillion})
+    for (int n : {4, 5, 6, 7, 8, 10, 12, 15, 20, 250})
+      for (Method m : {Method::WorkList, Method::Buckets, Method::Ranks})
+        b->Args({n, numbers, static_cast<int>(m)});
+}
+
+BENCHMARK(BM_WaterLevelsMethod)->Apply(MethodArgs);
+
+// ---- magic square search ---------------------------------------------------
+
+// A square of order n set up as the survey sets it up for the search.
+struct SearchSetup {
+  explicit SearchSetup(int n) : square(runtime), search(square, count, done) {
+    runtime.SeedRandom(0xA11CE + static_cast<uint64_t>(n));
+    square.Order = n;
+    square.CellCount = n * n;
+    square.LowNumber = 0;
+    square.HighNumber = n * n - 1;
+    square.NumberMode = 2;
+    square.MagicLines = 7;
+    square.Cells.assign(n * n + 1, 0);
+    search.CreateArrays();
+  }
+  rt::ScriptedRuntime runtime;
+  core::SquareState square;
+  int64_t count = 0;
+  int64_t done = 0;
+  retention::MagicSearch search;
+};
+
+// Squares per second; each iteration searches `squares` squares, including
+// the walk through the rest of the subtree in which the last one was found.
+void BM_MagicSearch(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  SearchSetup setup(n);
+  setup.count = state.range(1);
+  int64_t found = 0;
+  setup.search.OnSquareFound = [&] { ++found; };
+  for (auto _ : state) setup.search.SearchMagicSquares();
+  state.SetItemsProcessed(found);
+}
+
+BENCHMARK(BM_MagicSearch)
+    ->ArgNames({"order", "squares"})
+    ->Args({4, 1000})
+    ->Args({5, 100})
+    ->Args({6, 20})
+    ->Args({7, 5})
+    ->Args({8, 2})
+    ->MinTime(0.5)
+    ->Unit(benchmark::kMillisecond);
+
+// How many different order-4 squares the first 100,000 counted squares are.
+void BM_MagicSearchDistinctOrder4(benchmark::State& state) {
+  for (auto _ : state) {
+    SearchSetup setup(4);
+    setup.count = 100000;
+    std::unordered_set<uint64_t> distinct;
+    distinct.reserve(200000);
+    setup.search.OnSquareFound = [&] {
+      uint64_t code = 0;  // 16 numbers of 0..15, four bits each
+      for (int p = 1; p <= 16; ++p) code = (code << 4) | static_cast<uint64_t>(setup.square.Cells[p]);
+      distinct.insert(code);
+    };
+    setup.search.SearchMagicSquares();
+    state.counters["squares"] = static_cast<double>(setup.done);
+    state.counters["distinct"] = static_cast<double>(distinct.size());
+  }
+}
+
+BENCHMARK(BM_MagicSearchDistinctOrder4)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -15,9 +15,11 @@ namespace {
 // bucket array cost more than ranking (measured at order 250).
 constexpr int64_t kBucketSpanFactor = 4;
 
-// Orders up to this one use the sorted work list (measured against both
-// bucket queues in the benchmarks).
+// Orders up to kWorkListMaxOrder use the sorted work list, and up to
+// kWorkListMaxOrderRanked when the heights would have to be ranked first
+// (measured against both bucket queues in the benchmarks).
 constexpr int32_t kWorkListMaxOrder = 6;
+constexpr int32_t kWorkListMaxOrderRanked = 12;
 
 constexpr int kMaxDigitBits = 11;
 constexpr int kMaxRadixPasses = 8;  // 32 key bits, at least 4 bits a pass
@@ -106,14 +108,17 @@ void WaterLevels::ComputeWaterLevels(const int32_t* cells) {
     lowest = std::min(lowest, cells[p]);
     highest = std::max(highest, cells[p]);
   }
+  const uint32_t span = static_cast<uint32_t>(highest) - static_cast<uint32_t>(lowest);
+  const bool ranked = uint64_t{span} >= bucketCount_;
   const bool workList =
-      forced_ == Method::WorkList || (forced_ == Method::None && n <= kWorkListMaxOrder);
+      forced_ == Method::WorkList ||
+      (forced_ == Method::None &&
+       (n <= kWorkListMaxOrder || (ranked && n <= kWorkListMaxOrderRanked)));
   if (workList) {
     WorkListFlood(cells, highest);
     lastMethod_ = Method::WorkList;
     return;
   }
-  const uint32_t span = static_cast<uint32_t>(highest) - static_cast<uint32_t>(lowest);
   if (wide_) {
     FloodSquare(wide32_, cells, lowest, span);
   } else {
