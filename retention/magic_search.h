@@ -18,6 +18,7 @@
 // square, so the subtree under a placed anti-diagonal is always walked to its
 // end. OnSquareFound runs after SquaresDone was incremented, with Cells
 // holding the square. Nothing is allocated while searching.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>

@@ -24,6 +24,7 @@
 // insertions are shorter than the setup of either bucket queue.
 //
 // Everything is sized once by Prepare; a square allocates nothing.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
