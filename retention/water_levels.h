@@ -19,9 +19,11 @@
 //   ranked by an LSD radix sort (every level is the height of some cell, and
 //   ranks keep the order of heights, so the minimax path on ranks is the
 //   minimax path on heights); the flood then runs on ranks: O(N * passes).
-// Order 3 has one interior cell and uses its closed formula. Small orders
-// (a few dozen cells) use a sorted work list instead: with so few entries its
-// insertions are shorter than the setup of either bucket queue.
+// The queue is chosen per square from its own heights, so cells outside the
+// declared number range still get their exact levels. Order 3 has one
+// interior cell and uses its closed formula. Orders up to 6 (up to 12 when
+// the heights would need ranking) use a sorted work list instead: with so few
+// entries its insertions cost less than setting up either bucket queue.
 //
 // Everything is sized once by Prepare; a square allocates nothing.
 #include <cstddef>

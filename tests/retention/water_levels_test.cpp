@@ -302,6 +302,24 @@ TEST(WaterLevelsRange, CellsOutsideTheDeclaredRange) {
   }
 }
 
+// Orders beyond 255 no longer fit the 16-bit flood arrays; the 32-bit ones
+// give the same levels on height buckets and on ranks.
+TEST(WaterLevelsRange, OrdersBeyondSixteenBitIndices) {
+  std::mt19937_64 gen(21);
+  const int n = 260;
+  for (Numbers numbers : {Numbers::Consecutive, Numbers::DistinctWide}) {
+    const RandomSquare square = MakeSquare(gen, n, numbers);
+    retention::WaterLevels levels;
+    levels.Prepare(n, square.low, square.high);
+    levels.ComputeWaterLevels(square.cells.data());
+    EXPECT_EQ(levels.LastMethod(),
+              numbers == Numbers::Consecutive ? Method::Buckets : Method::Ranks);
+    const std::vector<int32_t> expected = ReferenceLevels(n, square.cells);
+    EXPECT_EQ(levels.WaterLevel, expected);
+    EXPECT_EQ(levels.SquareRetention(), ReferenceRetention(n, square.cells, expected));
+  }
+}
+
 // Bound to the square state, the engine reads Cells, follows a change of
 // order, and SquareRetention reads the state's Cells.
 TEST(WaterLevelsBound, FollowsTheSquareState) {
