@@ -51,6 +51,8 @@ double Pondwright::ReadOrder() {
     Rt.PrintText(" n = ");
     const std::optional<double> value = Rt.ReadValue(-1);
     if (value && std::isfinite(*value) && *value == std::trunc(*value)) return *value;
+    // Without a window nothing can be typed any more.
+    if (!Rt.WindowIsOpen()) Rt.EndProgram();
     // No whole number: blank out what was typed and ask again.
     Rt.Locate(1, kPromptRow);
     Rt.PrintText(std::string(Rt.Screen().RowText(kPromptRow).size(), ' '));

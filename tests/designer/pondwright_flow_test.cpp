@@ -127,10 +127,11 @@ TEST_F(PondwrightFlowTest, ClickDuringListingAppliesAfterIt) {
   EXPECT_FALSE(program.ClickPending);
 }
 
-// Esc during the listing is dropped; Esc in the editing loop shows the start
-// screen, and the next order's search and listing replace the lines.
+// Esc while the order is typed and during the listing is dropped; Esc in the
+// editing loop shows the start screen, and the next order's search and
+// listing replace the lines.
 TEST_F(PondwrightFlowTest, EscOnlyActsInTheEditingLoop) {
-  rt.QueueTypedLine("5");
+  rt.QueueTypedLine("\x1b" "5");
   rt.SetBoxHook([this](const rt::BoxRecord&) { rt.QueueKey(rt::kEscKey, 1); });
   const rt::RunOutcome outcome = Run();
   EXPECT_EQ(outcome.reason, rt::kReasonWaitEvent);

@@ -42,6 +42,7 @@ QWidget* Canvas() {
 
 // Runs Pondwright with a timer that plays the user; never returns.
 [[noreturn]] void DesignInWindow() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);  // headless unless a platform is chosen
   static int argc = 1;
   static char name[] = "designer_tests";
   static char* argv[] = {name, nullptr};
