@@ -424,13 +424,20 @@ void ScriptedRuntime::WaitEvent() {
 }
 
 std::optional<double> ScriptedRuntime::ReadTypedNumber() {
+  // Like the window: with no window there is nothing to type into.
+  if (!window_.open) return std::nullopt;
   std::string echoed;
   size_t digits = 0;
   // Lines are typed one after another until one ends with digits typed; events
   // may arrive while the program waits for typing (a close, say).
   while (digits == 0) {
     while (typed_.empty()) {
-      if (!window_.open || !DeliverOneForWait()) EndRun(RunEnd::ScriptExhausted, kReasonTyped);
+      if (!DeliverOneForWait()) EndRun(RunEnd::ScriptExhausted, kReasonTyped);
+      if (!window_.open) {
+        // A handler closed the window: the reading ends with what was typed.
+        screen_.NewLine();
+        return TextValue(echoed);
+      }
     }
     const std::string line = std::move(typed_.front());
     typed_.pop_front();

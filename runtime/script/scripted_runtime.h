@@ -217,7 +217,8 @@ class ScriptedRuntime : public Runtime {
   // window: typing then goes on with the next queued line. After Enter the
   // cursor moves to the next row and the echoed text is read as a number.
   // With no line queued, pending events are delivered while waiting; with none
-  // left the run ends (kReasonTyped).
+  // left the run ends (kReasonTyped). As in the window, ReadValue(-1) gives no
+  // value when the window is closed, before the call or by a handler meanwhile.
   static constexpr size_t kMaxTypedDigits = 15;
   void QueueTypedLine(std::string_view line) { typed_.emplace_back(line); }
 

@@ -526,6 +526,22 @@ TEST(ScriptedTyping, EscGoesToTheKeyHandlerAndEventsArriveWhileWaiting) {
   EXPECT_EQ(outcome.how, RunEnd::EndProgram);
 }
 
+TEST(ScriptedTyping, AClosedWindowGivesNoValue) {
+  ScriptedRuntime rt;
+  rt.OpenWindow("w", "Courier New", 10, true);
+  rt::WindowHandlers handlers;
+  handlers.Close = [&] { rt.CloseWindow(1); };
+  rt.SetHandlers(handlers);
+  rt.QueueTypedLine("-");  // Enter after a lone minus is ignored; typing goes on
+  rt.QueueClose();
+  rt.PrintText(" n = ");
+  EXPECT_EQ(rt.ReadValue(-1), std::nullopt) << "closed while waiting";
+  EXPECT_EQ(rt.Screen().RowText(1), " n = -");
+  rt.QueueTypedLine("5");
+  EXPECT_EQ(rt.ReadValue(-1), std::nullopt) << "closed before";
+  EXPECT_EQ(rt.Screen().RowText(2), "") << "nothing echoed";
+}
+
 TEST(ScriptedTyping, NothingTypedEndsTheRun) {
   ScriptedRuntime rt;
   rt.OpenWindow("w", "Courier New", 10, true);
