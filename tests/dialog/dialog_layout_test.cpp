@@ -7,6 +7,7 @@
 #include <deque>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -254,6 +255,39 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ProgramCase{"Tarnquist", &kTarnquistItems, 17, 338, 492, 136, 172},
                       ProgramCase{"Morvane", &kMorvaneItems, 14, 298, 414, 136, 132}),
     [](const ::testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+
+// Text extents of a real font are fractions of a pixel; each is taken to the
+// nearest whole pixel before it enters a maximum.
+class FractionalMetrics : public rt::ScriptedRuntime {
+ public:
+  double TextWidth(std::string_view text) const override {
+    const double characters = ScriptedRuntime::TextWidth(text) / kCharWidth;
+    return 7.4 * characters;
+  }
+  double TextHeight(std::string_view) const override { return 15.5; }
+};
+
+TEST(DialogLayout, FractionalMetricsAreRoundedToWholePixels) {
+  FractionalMetrics runtime;
+  dialog::DialogEngine engine(runtime);
+  engine.DlgInit();
+  engine.DlgBegin("Options");
+  BoundItems bound;
+  bound.AddTo(engine, kTarnquistItems);
+  const rt::DialogRecord& rec = ShowOnce(runtime, engine);
+  const Layout expected = ExpectedLayout(kTarnquistItems, runtime);
+  ASSERT_EQ(rec.controls.size(), expected.controls.size());
+  for (size_t i = 0; i < expected.controls.size(); ++i)
+    EXPECT_EQ(rec.controls[i].spec, expected.controls[i]) << "control " << i;
+  // 7.4 pixels per character: "How many squares?" 125.8 -> 126, "squares (min,
+  // max)." 140.6 -> 141 (+ 20), "CancelX" 51.8 -> 52; lh 15.5 -> 16.
+  EXPECT_EQ(rec.Find("D_L", 1)->spec.width, 126);
+  EXPECT_EQ(rec.Find("D_B", 1)->spec.width, 161);
+  EXPECT_EQ(rec.Find("D_Cmd", 1)->spec.width, 52);
+  EXPECT_EQ(rec.Find("D_B", 1)->spec.height, 16);
+  EXPECT_EQ(rec.outerWidth, 126 + 161 + 10 + 20);
+  EXPECT_EQ(rec.outerHeight, 10 + 17 * 26 + 40);
+}
 
 TEST(DialogLayout, CaptionAndFontComeFromTheEngineSettings) {
   rt::ScriptedRuntime runtime;
