@@ -184,6 +184,19 @@ TEST_F(QtRuntimeTest, CanvasGrowsToTextAndDrawingSoTheWindowScrolls) {
   EXPECT_EQ(Canvas()->width(), ScrollArea()->viewport()->width());
 }
 
+TEST_F(QtRuntimeTest, SmallerFontGivesSmallerCells) {
+  for (int row = 1; row <= 60; ++row) runtime_->PrintLine(std::string(150, 'M'));
+  ASSERT_TRUE(PumpUntil([&] { return ScrollArea()->verticalScrollBar()->maximum() > 0; }));
+  const QSize at14 = Canvas()->minimumSize();
+  runtime_->SetFontSize(8);
+  runtime_->SetFontBold(false);
+  runtime_->ProcessEvents();
+  const QSize at8 = Canvas()->minimumSize();
+  EXPECT_LT(at8.width(), at14.width() * 3 / 4);
+  EXPECT_LT(at8.height(), at14.height() * 3 / 4);
+  EXPECT_GT(at8.width(), at14.width() / 3);
+}
+
 TEST_F(QtRuntimeTest, PaintsTextAndDrawingInThePackedColours) {
   // 0xC83200 is red 0, green 50, blue 200.
   runtime_->SetTextColor(0xC83200);
