@@ -11,18 +11,20 @@ set -euo pipefail
 readonly SOURCE_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 readonly BUILD_DIR="${SOURCE_DIR}/build"
 readonly PACKAGES=(g++ cmake qt6-base-dev fonts-liberation libgtest-dev libbenchmark-dev)
+# The end-to-end tests drive the built programs on a virtual X display.
+readonly TEST_PACKAGES=(xvfb xdotool)
 
 usage() {
   echo "Usage: $0 tarnquist|morvane|pondwright|test" >&2
   exit 2
 }
 
-# Installs the packages that dpkg does not list as installed; apt-get update
-# runs only when something is missing.
+# Installs those of the given packages that dpkg does not list as installed;
+# apt-get update runs only when something is missing.
 install_missing_packages() {
   local missing=()
   local package
-  for package in "${PACKAGES[@]}"; do
+  for package in "$@"; do
     if ! dpkg-query -W -f='${Status}' "${package}" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("${package}")
     fi
@@ -52,13 +54,13 @@ build() {
 [[ $# -eq 1 ]] || usage
 case "$1" in
   tarnquist | morvane | pondwright)
-    install_missing_packages
+    install_missing_packages "${PACKAGES[@]}"
     build --target "$1"
     # The program keeps its settings and writes its files in the current folder.
     exec "${BUILD_DIR}/bin/$1"
     ;;
   test)
-    install_missing_packages
+    install_missing_packages "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build
     cd "${BUILD_DIR}"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
