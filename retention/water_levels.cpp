@@ -63,6 +63,7 @@ void WaterLevels::Prepare(int32_t order, int32_t lowNumber, int32_t highNumber) 
 
   sortA_.assign(static_cast<size_t>(cellCount), 0);
   sortB_.assign(static_cast<size_t>(cellCount), 0);
+  sort32_.assign(static_cast<size_t>(cellCount), 0);
   digitCounts_.assign(static_cast<size_t>(kMaxRadixPasses) << kMaxDigitBits, 0);
   rankHeight_.assign(static_cast<size_t>(cellCount), 0);
   // The list never holds more than N - 8 entries.
@@ -315,9 +316,46 @@ void WaterLevels::RankHeights(FloodArrays<Index>& arrays, const int32_t* cells,
 
   uint32_t* counts = digitCounts_.data();
   std::fill(counts, counts + static_cast<size_t>(passes) * buckets, 0u);
+  const uint32_t base = static_cast<uint32_t>(minHeight);
+  Index* rank = arrays.key.data() + order_;
+  int32_t* height = rankHeight_.data();
+
+  if (passes == 2 && bits - digitBits <= 16 && cellCount < 0x10000) {
+    // Two digits whose second one fits beside a 16-bit cell number: the first
+    // pass reads the heights straight from the cells and leaves 32-bit
+    // records (high digit << 16 | cell); the second pass writes the ranks.
+    uint32_t* low = counts;
+    uint32_t* high = counts + buckets;
+    for (int32_t p = 1; p <= cellCount; ++p) {
+      const uint32_t key = static_cast<uint32_t>(cells[p]) - base;
+      ++low[key & digitMask];
+      ++high[key >> digitBits];
+    }
+    uint32_t lowSum = 0, highSum = 0;
+    for (uint32_t d = 0; d < buckets; ++d) {
+      const uint32_t l = low[d], h = high[d];
+      low[d] = lowSum;
+      high[d] = highSum;
+      lowSum += l;
+      highSum += h;
+    }
+    uint32_t* records = sort32_.data();
+    for (int32_t p = 1; p <= cellCount; ++p) {
+      const uint32_t key = static_cast<uint32_t>(cells[p]) - base;
+      records[low[key & digitMask]++] = ((key >> digitBits) << 16) | static_cast<uint32_t>(p);
+    }
+    for (int32_t j = 0; j < cellCount; ++j) {
+      const uint32_t record = records[j];
+      const uint32_t p = record & 0xFFFF;
+      const uint32_t r = high[record >> 16]++;
+      rank[p] = static_cast<Index>(r);
+      height[r] = cells[p];
+    }
+    return;
+  }
+
   uint64_t* from = sortA_.data();
   uint64_t* to = sortB_.data();
-  const uint32_t base = static_cast<uint32_t>(minHeight);
   for (int32_t p = 1; p <= cellCount; ++p) {
     const uint32_t key = static_cast<uint32_t>(cells[p]) - base;
     from[p - 1] = (uint64_t{key} << 32) | static_cast<uint32_t>(p);
@@ -344,8 +382,6 @@ void WaterLevels::RankHeights(FloodArrays<Index>& arrays, const int32_t* cells,
     std::swap(from, to);
   }
 
-  Index* rank = arrays.key.data() + order_;
-  int32_t* height = rankHeight_.data();
   for (int32_t j = 0; j < cellCount; ++j) {
     const uint64_t record = from[j];
     rank[static_cast<uint32_t>(record)] = static_cast<Index>(j);

@@ -117,6 +117,7 @@ class WaterLevels {
   // Ranking of wide heights: packed (key << 32 | cell) records, digit counts,
   // and the height of each rank.
   std::vector<uint64_t> sortA_, sortB_;
+  std::vector<uint32_t> sort32_;
   std::vector<uint32_t> digitCounts_;
   std::vector<int32_t> rankHeight_;
 

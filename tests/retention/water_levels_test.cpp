@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Retention, WorkedExamples, ::testing::ValuesIn(kWorkedE
                          });
 
 // Squares of the survey's number modes, drawn with the test's own generator.
-enum class Numbers { RandomSmallRange, RandomMillion, DistinctWide, Consecutive };
+enum class Numbers { RandomSmallRange, RandomMillion, WideTies, DistinctWide, Consecutive };
 
 struct RandomSquare {
   int32_t low;
@@ -195,6 +195,13 @@ RandomSquare MakeSquare(std::mt19937_64& gen, int n, Numbers numbers) {
       square.low = 1;
       square.high = 1000000;
       for (int p = 1; p <= cellCount; ++p) square.cells[p] = 1 + static_cast<int32_t>(gen() % 1000000);
+      break;
+    case Numbers::WideTies:
+      // Few heights spread far apart: ties that the ranking must order.
+      square.low = 0;
+      square.high = 7 * 131071 + 1;
+      for (int p = 1; p <= cellCount; ++p)
+        square.cells[p] = static_cast<int32_t>(gen() % 8) * 131071 + static_cast<int32_t>(gen() % 2);
       break;
     case Numbers::DistinctWide: {
       square.low = 0;
@@ -225,6 +232,7 @@ struct SweepCase {
 const SweepCase kSweepCases[] = {
     {"RandomSmallRange", Numbers::RandomSmallRange, 11},
     {"RandomMillion", Numbers::RandomMillion, 12},
+    {"WideTies", Numbers::WideTies, 15},
     {"DistinctWide", Numbers::DistinctWide, 13},
     {"Consecutive", Numbers::Consecutive, 14},
 };
