@@ -38,7 +38,7 @@ struct SquareDisplay {
   // are not drawn.
   void DrawCornerLine(int32_t corner, int32_t d);
   // Fill the cell at corner coordinates (c', r') of CurrentCorner, one pixel
-  // inside its grid lines.
+  // inside its grid lines (a cell of one pixel, which has none, whole).
   void PaintFreeCell(int32_t cornerColumn, int32_t cornerRow);
   void PaintBorderCell(int32_t cornerColumn, int32_t cornerRow);
 
