@@ -196,6 +196,38 @@ TEST(MagicSearchCount, NeverMoreThanSquareCount) {
   }
 }
 
+// Window events are handled between two main diagonals: a key queued for
+// the 5th ProcessEvents call arrives while the search runs, and a handler
+// that ends the program stops the search there.
+TEST(MagicSearchEvents, HandledBetweenMainDiagonals) {
+  {
+    SearchFixture f(4, 41);
+    f.count = 400;
+    std::vector<int64_t> doneAtKey;
+    rt::WindowHandlers handlers;
+    handlers.KeyPress = [&](int) { doneAtKey.push_back(f.done); };
+    f.runtime.SetHandlers(handlers);
+    f.runtime.QueueKey(rt::kEscKey, 5);
+    f.search.SearchMagicSquares();
+    ASSERT_EQ(doneAtKey.size(), 1u);
+    EXPECT_LE(doneAtKey[0], f.count);
+    EXPECT_EQ(f.done, f.count);
+    EXPECT_GE(f.runtime.ProcessEventsCalls(), 5);
+  }
+  {
+    SearchFixture f(5, 42);
+    f.count = 1000000;
+    rt::WindowHandlers handlers;
+    handlers.KeyPress = [&](int) { f.runtime.EndProgram(); };
+    f.runtime.SetHandlers(handlers);
+    f.runtime.QueueKey(rt::kEscKey, 3);
+    const rt::RunOutcome outcome = f.runtime.RunProgram([&] { f.search.SearchMagicSquares(); });
+    EXPECT_EQ(outcome.how, rt::RunEnd::EndProgram);
+    EXPECT_EQ(f.runtime.ProcessEventsCalls(), 3);
+    EXPECT_LT(f.done, f.count);
+  }
+}
+
 // A random search: the squares found at order 4 are not all the same.
 TEST(MagicSearchSampling, FindsDifferentSquares) {
   SearchFixture f(4, 99);
