@@ -210,7 +210,7 @@ TEST(MagicSearchEvents, HandledBetweenMainDiagonals) {
     f.runtime.QueueKey(rt::kEscKey, 5);
     f.search.SearchMagicSquares();
     ASSERT_EQ(doneAtKey.size(), 1u);
-    EXPECT_LE(doneAtKey[0], f.count);
+    EXPECT_LT(doneAtKey[0], f.count) << "the key came only after the search";
     EXPECT_EQ(f.done, f.count);
     EXPECT_GE(f.runtime.ProcessEventsCalls(), 5);
   }
