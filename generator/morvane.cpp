@@ -1,6 +1,7 @@
 #include "generator/morvane.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace generator {
@@ -46,7 +47,7 @@ void Morvane::SetDefaults() {
   Square.MagicLines = 1;
   Run.RunFinished = 0;
   Square.LakeFlag = 0;
-  Run.Separator = ";";
+  Run.Separator.assign(1, ';');
 }
 
 void Morvane::ShowStartScreen() {
@@ -111,6 +112,7 @@ void Morvane::FinishRun() {
 void Morvane::WaitForClose() {
   while (Rt.WindowIsOpen()) Rt.WaitEvent();
   Rt.EndProgram();
+  std::abort();  // not reached: EndProgram does not return
 }
 
 void Morvane::Win_1_Close() {

@@ -102,7 +102,7 @@ void Morvane::DeriveRunParameters(const OptionEntries& entries) {
   // run never sees a mode or line set it does not know.
   s.NumberMode = std::clamp(entries.NumbersChoice - 1, 0, 2);
   s.MagicLines = entries.MagicChoice & 7;
-  Run.Separator = entries.SeparatorChoice == 1 ? "," : ";";
+  Run.Separator.assign(1, entries.SeparatorChoice == 1 ? ',' : ';');
 
   s.Order = static_cast<int32_t>(RoundClamped(entries.OrderEntry, 3, 1000));
   s.CellCount = s.Order * s.Order;

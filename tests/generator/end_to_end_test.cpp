@@ -1,0 +1,144 @@
+// The built program in a real window: a virtual X display (Xvfb) and xdotool
+// accept the options dialog loaded from a prepared "Morvane.ini", the run
+// finishes, Esc ends the program, and every square of the file is checked.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "runtime/script/scripted_runtime.h"
+#include "support.h"
+
+namespace {
+
+using generator_test::MagicKinds;
+using generator_test::ParseSquareFile;
+using generator_test::ReadWholeFile;
+using generator_test::SquareFiles;
+using generator_test::WriteSettings;
+using namespace std::chrono_literals;
+
+bool OnPath(const char* program) {
+  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A child process started with its own environment additions; killed by its id
+// when the object goes.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::vector<std::pair<const char*, std::string>>& env) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      for (const auto& [name, value] : env) setenv(name, value.c_str(), 1);
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      freopen("/dev/null", "w", stderr);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+  }
+  ~Child() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // Waits up to `limit` for the process to end; true when it ended by itself.
+  bool WaitExit(std::chrono::milliseconds limit, int* status) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (waitpid(pid_, status, WNOHANG) == pid_) return exited_ = true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+};
+
+bool Retry(const std::string& command, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (std::system(command.c_str()) == 0) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+TEST(EndToEnd, RealWindowRunsTheSavedOptionsAndWritesEverySquare) {
+#ifndef MORVANE_EXECUTABLE
+  GTEST_SKIP() << "the morvane program was not built (no Qt runtime in this build)";
+#else
+  if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
+  rt::ScopedTempFolder folder;
+  struct statvfs disk {};
+  ASSERT_EQ(statvfs(folder.Path().c_str(), &disk), 0);
+  const double freeBytes = static_cast<double>(disk.f_bavail) * disk.f_frsize;
+  if (freeBytes < 2.0 * 1024 * 1024 * 1024) {
+    GTEST_SKIP() << "Morvane refuses to start with less than 2 GB free; " << folder.Path()
+                 << " has " << freeBytes / 1024 / 1024 << " MB";
+  }
+  // Consecutive numbers, all lines magic, order 10, 1..100, 40 squares, comma.
+  WriteSettings({"3", "7", "10", "1", "100", "40", "1"});
+
+  int display = 140 + static_cast<int>(getpid() % 100);
+  while (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock")) ++display;
+  const std::string name = ":" + std::to_string(display);
+  Child xvfb({"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
+  const std::string env = "DISPLAY=" + name + " ";
+  ASSERT_TRUE(Retry(env + "xdotool getdisplaygeometry >/dev/null 2>&1", 10s)) << "no X display";
+
+  Child morvane({MORVANE_EXECUTABLE}, {{"DISPLAY", name}, {"QT_QPA_PLATFORM", "xcb"}});
+  // Accept the dialog with Enter (its default button is Ok).
+  ASSERT_TRUE(Retry(env + "xdotool search --name 'Square Generator Options' windowfocus --sync "
+                          "key Return >/dev/null 2>&1",
+                    20s))
+      << "the options dialog did not appear";
+
+  // The run closes its file when it is done; then the file has its full length.
+  constexpr int64_t kSquareBytes = (10 * 4 + 1) * 10 + 2;
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  std::string file;
+  while (std::chrono::steady_clock::now() < end) {
+    const auto files = SquareFiles();
+    if (files.size() == 1 && std::filesystem::file_size(files[0]) == 40 * kSquareBytes) {
+      file = files[0];
+      break;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_FALSE(file.empty()) << "no complete square file";
+  EXPECT_EQ(file.rfind("Squares CN-RCD 10x10 from 1 to 100 at ", 0), 0u) << file;
+
+  // After "** Done **" Esc ends the program without a question.
+  ASSERT_TRUE(Retry(env + "xdotool search --name '^Morvane - ' windowfocus --sync key Escape "
+                          ">/dev/null 2>&1",
+                    10s));
+  int status = 0;
+  EXPECT_TRUE(morvane.WaitExit(10s, &status)) << "the program did not end on Esc";
+
+  const auto parsed = ParseSquareFile(ReadWholeFile(file), 10, 3, ',');
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  ASSERT_EQ(parsed.squares.size(), 40u);
+  for (const auto& square : parsed.squares) {
+    const std::set<int64_t> numbers(square.begin(), square.end());
+    ASSERT_EQ(numbers.size(), 100u);
+    ASSERT_EQ(*numbers.begin(), 1);
+    ASSERT_EQ(*numbers.rbegin(), 100);
+    ASSERT_EQ(MagicKinds(square, 10, 505), 7);
+  }
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include "support.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace generator_test {
+
+void WriteSettings(const std::vector<std::string>& lines) {
+  std::ofstream out("Morvane.ini", std::ios::binary | std::ios::trunc);
+  for (const std::string& line : lines) out << line << "\r\n";
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> SquareFiles() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("Squares ", 0) == 0 && name.size() > 4 &&
+        name.compare(name.size() - 4, 4, ".csv") == 0) {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+ParsedFile ParseSquareFile(std::string_view text, int order, int digits, char separator) {
+  ParsedFile parsed;
+  size_t pos = 0;
+  auto fail = [&](const std::string& what) {
+    parsed.error = what + " at byte " + std::to_string(pos) + " of square " +
+                   std::to_string(parsed.squares.size() + 1);
+    return parsed;
+  };
+  auto expectLineEnd = [&] {
+    if (text.substr(pos, 2) != "\r\n") return false;
+    pos += 2;
+    return true;
+  };
+  while (pos < text.size()) {
+    Square square;
+    for (int r = 0; r < order; ++r) {
+      for (int c = 0; c < order; ++c) {
+        if (c > 0) {
+          if (pos >= text.size() || text[pos] != separator) return fail("separator expected");
+          ++pos;
+        }
+        if (pos + digits > text.size()) return fail("field cut off");
+        const std::string_view field = text.substr(pos, digits);
+        size_t k = 0;
+        while (k < field.size() && field[k] == ' ') ++k;
+        if (k == field.size()) return fail("empty field");
+        int64_t value = 0;
+        for (; k < field.size(); ++k) {
+          if (field[k] < '0' || field[k] > '9') return fail("not a digit");
+          value = value * 10 + (field[k] - '0');
+        }
+        square.push_back(value);
+        pos += digits;
+      }
+      if (!expectLineEnd()) return fail("line end expected");
+    }
+    if (!expectLineEnd()) return fail("empty line expected");
+    parsed.squares.push_back(std::move(square));
+  }
+  parsed.ok = true;
+  return parsed;
+}
+
+int MagicKinds(const Square& square, int order, int64_t sum) {
+  const int n = order;
+  bool rows = true, columns = true;
+  for (int i = 0; i < n; ++i) {
+    int64_t row = 0, column = 0;
+    for (int j = 0; j < n; ++j) {
+      row += square[i * n + j];
+      column += square[j * n + i];
+    }
+    rows = rows && row == sum;
+    columns = columns && column == sum;
+  }
+  int64_t main = 0, anti = 0;
+  for (int i = 0; i < n; ++i) {
+    main += square[i * n + i];
+    anti += square[i * n + (n - 1 - i)];
+  }
+  return (rows ? 1 : 0) | (columns ? 2 : 0) | (main == sum && anti == sum ? 4 : 0);
+}
+
+}  // namespace generator_test

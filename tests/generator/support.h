@@ -1,0 +1,33 @@
+#pragma once
+// Helpers of the generator tests: settings files, reading square files back
+// with a strict parser, and line sums.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace generator_test {
+
+using Square = std::vector<int64_t>;  // row by row, from 0
+
+// Writes "Morvane.ini" in the current folder, one line per text.
+void WriteSettings(const std::vector<std::string>& lines);
+std::string ReadWholeFile(const std::string& path);
+// Names of the files "Squares *.csv" in the current folder.
+std::vector<std::string> SquareFiles();
+
+struct ParsedFile {
+  bool ok = false;
+  std::string error;         // where the text left the format
+  std::vector<Square> squares;
+};
+
+// Reads a square file strictly: every line of a square holds `order` fields of
+// exactly `digits` characters (blanks, then digits) joined by `separator` and
+// ends in "\r\n"; an empty line "\r\n" follows each square; nothing else.
+ParsedFile ParseSquareFile(std::string_view text, int order, int digits, char separator);
+
+// Bit set of the kinds of lines that add up to `sum`: 1 rows, 2 columns, 4 both diagonals.
+int MagicKinds(const Square& square, int order, int64_t sum);
+
+}  // namespace generator_test
