@@ -48,7 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         WidthCase{3, 5, 5 + 9999, 9999, 1},
         WidthCase{4, 0, 2500, 10000, 1},
         // Beyond 32 bits: (2^31 - 2) * 248^2 / 10000 is about 1.3e10.
-        WidthCase{250, 0, kMax - 1, int64_t{kMax - 1} * 248 * 248, 20000000000}));
+        WidthCase{250, 0, kMax - 1, int64_t{kMax - 1} * 248 * 248, 20000000000}),
+    [](const auto& info) {
+      return "Order" + std::to_string(info.param.order) + "Bound" + std::to_string(info.param.bound);
+    });
 
 // Order-3 squares of a chosen retention: a wall of 99 around a centre 99 - r.
 void RecordRetention(survey::Tarnquist& p, int32_t retention, int32_t mark) {
