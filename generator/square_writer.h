@@ -3,13 +3,21 @@
 // fields of D characters (D = digits of the highest number), joined by the
 // separator, each line ended by "\r\n", and one empty line after the square.
 //
-// The text is built with std::to_chars into one large buffer that only ever
-// holds whole squares, and the buffer is handed to the file channel in one
-// WriteBytes call when the next square would not fit. Every square has the
-// same length, so the end of each complete square in the file is a multiple
-// of SquareBytes(). When a write, flush or close fails, the writer cuts the
-// file back to the last complete square that reached the disk and closes it:
-// the file never ends in half a square.
+// The text is built row by row into a buffer of about a megabyte, which
+// stays in the processor's cache while the file channel copies it, and is
+// handed to the channel with WriteBytes when the next row would not fit.
+// Numbers are formatted for the run's fixed field width, eight characters at
+// a time in one 64-bit word from two look-ups in tables of four-digit texts
+// (the digit-table method of std::to_chars, four digits per step and no
+// length loop), with no per-field calls.
+//
+// Between two squares - whenever the program's event handlers can run -
+// everything handed over or buffered is whole squares, so closing the file
+// then leaves whole squares only. Every square has the same length, so the
+// complete squares of the file end at multiples of SquareBytes(). When a
+// write, flush or close fails, the writer cuts the file back to the last
+// complete square that reached the disk and closes it: the file never ends in
+// half a square.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,8 +29,8 @@ namespace generator {
 
 class SquareWriter {
  public:
-  // Buffer size aimed at; a buffer always holds at least one whole square.
-  static constexpr int64_t kBufferBytes = int64_t{4} << 20;
+  // Bytes gathered before they are handed to the file channel (at least one row).
+  static constexpr int64_t kChunkBytes = int64_t{1} << 20;
 
   // Fixes the layout for a run and sizes the buffer (once per run). Every cell
   // written later must lie in 0..highNumber.
@@ -46,7 +54,7 @@ class SquareWriter {
 
   // While open: squares accepted. After Close or a failure: complete squares in
   // the file.
-  int64_t SquaresWritten() const { return squaresHanded_ + squaresBuffered_; }
+  int64_t SquaresWritten() const { return squares_; }
   bool Failed() const { return failed_; }
   const std::string& Reason() const { return reason_; }
   const std::string& Path() const { return path_; }
@@ -58,17 +66,19 @@ class SquareWriter {
   int32_t order_ = 0;
   int32_t digits_ = 1;
   char separator_ = ';';
+  int64_t rowBytes_ = 0;
   int64_t squareBytes_ = 0;
 
-  std::vector<char> buffer_;
+  static constexpr size_t kSlack = 16;
+  std::vector<char> buffer_;  // capacity_ bytes, then kSlack
+  size_t capacity_ = 0;
   size_t fill_ = 0;
-  int64_t squaresBuffered_ = 0;
 
   rt::FileChannels* files_ = nullptr;
   int channel_ = 0;
   std::string path_;
-  int64_t bytesHanded_ = 0;    // bytes of whole squares handed to the channel
-  int64_t squaresHanded_ = 0;
+  int64_t bytesHanded_ = 0;  // bytes handed to the channel since Open
+  int64_t squares_ = 0;
   bool failed_ = false;
   std::string reason_;
 };

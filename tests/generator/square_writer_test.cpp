@@ -1,9 +1,11 @@
 // The square file text, byte for byte, and its buffering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "generator/file_length.h"
 #include "generator/square_writer.h"
 #include "runtime/file_channels.h"
 #include "runtime/numbers.h"
@@ -79,9 +81,15 @@ TEST(SquareWriter, ManyBuffersMatchTheFieldByFieldText) {
     char separator;
     int squares;
   };
-  // Squares of 90,102 bytes cross the 4 MB buffer several times; small ones fill it
-  // thousands of times over.
-  const Case cases[] = {{100, 9999999, ';', 120}, {3, 1000, ',', 200000}, {997, 2147483647, ',', 2}};
+  // Every field width from 1 to 10. Squares of 80,102 bytes cross the 4 MB
+  // buffer several times; small ones fill it thousands of times over.
+  const Case cases[] = {{100, 9999999, ';', 120},   {3, 1000, ',', 200000},
+                        {997, 2147483647, ',', 2}, {20, 5, ';', 30},
+                        {21, 99, ',', 30},         {22, 100, ';', 30},
+                        {23, 99999, ';', 30},      {24, 123456, ',', 30},
+                        {25, 99999999, ',', 30},   {26, 100000000, ';', 30},
+                        {27, 999999999, ';', 30},  {28, 1000000000, ',', 30},
+                        {29, 1999999999, ';', 30}};
   for (const Case& c : cases) {
     rt::ScopedTempFolder folder;
     rt::FileChannels files;
@@ -89,7 +97,16 @@ TEST(SquareWriter, ManyBuffersMatchTheFieldByFieldText) {
     std::vector<std::vector<int32_t>> squares(c.squares);
     for (auto& square : squares) {
       square.resize(static_cast<size_t>(c.order) * c.order);
-      for (int32_t& cell : square) cell = static_cast<int32_t>(random.Below(c.high) + 1);
+      // 0..high, with every digit count up to the field width.
+      for (int32_t& cell : square) {
+        const int digits = 1 + static_cast<int>(random.Below(generator::DigitCount(c.high)));
+        int64_t limit = 1;
+        for (int k = 0; k < digits; ++k) limit *= 10;
+        limit = std::min<int64_t>(limit - 1, c.high);
+        cell = static_cast<int32_t>(random.Below(static_cast<uint32_t>(limit + 1)));
+      }
+      square.front() = c.high;
+      square.back() = 0;
     }
     SquareWriter writer;
     writer.Prepare(c.order, c.high, c.separator);

@@ -124,12 +124,11 @@ TEST(WriteFailure, WritesFailingPartWayStopTheRunAtTheLastWholeSquare) {
     rlim_t limit;
   };
   const Case cases[] = {
-      // Fails on the second hand-over of the 4 MB buffer, in mid-run.
+      // Fails in mid-run, on the fifth megabyte.
       {"mid-run", 1000, 5000777},
-      // Everything is still in the writer's buffer when the run ends: the
-      // hand-over on close fails.
+      // The last rows are handed over on close, and that write fails.
       {"hand-over on close", 100, 300001},
-      // Everything has been handed to the channel's block buffer: its flush on
+      // All 627,600 bytes are still buffered when the run ends: the flush on
       // close fails.
       {"flush on close", 50, 300001},
       // The limit falls exactly on a square's end.
@@ -152,8 +151,9 @@ TEST(WriteFailure, WritesFailingPartWayStopTheRunAtTheLastWholeSquare) {
 
 TEST(WriteFailure, EscExitWithAFailingFlushStillCutsBackToWholeSquares) {
   rt::ScopedTempFolder folder;
-  // About 200 squares (2.5 MB) are buffered when Esc comes; 23 whole ones fit.
-  const ChildReport report = RunLimited(1000, 300001, 400);
+  // About 40 squares (500 kB) are still buffered when Esc comes; 23 whole
+  // ones fit under the limit.
+  const ChildReport report = RunLimited(1000, 300001, 80);
   ASSERT_EQ(report.alerts.size(), 1u);
   EXPECT_EQ(report.alerts[0], "Do you want to stop the calculation|and exit the program?");
   EXPECT_EQ(report.how, "EndProgram");

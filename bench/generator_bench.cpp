@@ -1,0 +1,151 @@
+// Morvane's square file writer beside a plain write(2) of the same bytes, and
+// whole generation jobs (generation loop, balancing, file) in squares per second.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "generator/morvane.h"
+#include "generator/square_writer.h"
+#include "runtime/file_channels.h"
+#include "runtime/numbers.h"
+#include "runtime/random.h"
+#include "runtime/script/scripted_runtime.h"
+
+namespace {
+
+constexpr int kOrder = 1000;
+constexpr int32_t kHigh = 9999999;  // random numbers 0..9,999,999: fields of 7 digits
+constexpr int kDistinctSquares = 4;
+constexpr int kSquaresPerFile = 16;  // the file is replaced after this many squares
+
+std::string BenchFile(const char* what) {
+  return "/tmp/ws_generator_bench_" + std::to_string(getpid()) + "_" + what + ".csv";
+}
+
+// Squares of random cells, indexed from 1 as the square state holds them.
+const std::vector<std::vector<int32_t>>& Squares() {
+  static const std::vector<std::vector<int32_t>> squares = [] {
+    rt::RandomSource random(42);
+    std::vector<std::vector<int32_t>> all(kDistinctSquares);
+    for (auto& cells : all) {
+      cells.assign(static_cast<size_t>(kOrder) * kOrder + 1, 0);
+      for (size_t i = 1; i < cells.size(); ++i) cells[i] = static_cast<int32_t>(random.Below(kHigh + 1));
+    }
+    return all;
+  }();
+  return squares;
+}
+
+// The writer: cells to text to disk, through the file channel.
+void BM_SquareWriter_Order1000(benchmark::State& state) {
+  const std::string path = BenchFile("writer");
+  const auto& squares = Squares();
+  rt::FileChannels files;
+  generator::SquareWriter writer;
+  writer.Prepare(kOrder, kHigh, ';');
+  int64_t squaresWritten = 0;
+  for (auto _ : state) {
+    if (squaresWritten % kSquaresPerFile == 0) {
+      writer.Close();
+      if (!writer.Open(files, 2, path)) state.SkipWithError("cannot create the file");
+    }
+    if (!writer.WriteSquare(squares[squaresWritten % kDistinctSquares].data())) {
+      state.SkipWithError("write failed");
+      break;
+    }
+    ++squaresWritten;
+  }
+  writer.Close();
+  std::remove(path.c_str());
+  state.SetBytesProcessed(squaresWritten * writer.SquareBytes());
+  state.SetItemsProcessed(squaresWritten);
+}
+BENCHMARK(BM_SquareWriter_Order1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The anchor: the same bytes, already text, written with write(2) in one call
+// per square to a file in the same folder, replaced as often.
+void BM_PlainWrite_Order1000(benchmark::State& state) {
+  const std::string path = BenchFile("plain");
+  std::vector<std::string> texts;
+  {
+    // The text the writer produces, built once outside the timing.
+    const std::string textPath = BenchFile("text");
+    rt::FileChannels files;
+    generator::SquareWriter writer;
+    writer.Prepare(kOrder, kHigh, ';');
+    for (const auto& cells : Squares()) {
+      writer.Open(files, 2, textPath);
+      writer.WriteSquare(cells.data());
+      writer.Close();
+      std::FILE* in = std::fopen(textPath.c_str(), "rb");
+      std::string text(static_cast<size_t>(writer.SquareBytes()), '\0');
+      if (!in || std::fread(text.data(), 1, text.size(), in) != text.size()) {
+        state.SkipWithError("cannot read the text back");
+      }
+      if (in) std::fclose(in);
+      texts.push_back(std::move(text));
+    }
+    std::remove(textPath.c_str());
+  }
+  int fd = -1;
+  int64_t squaresWritten = 0;
+  for (auto _ : state) {
+    if (squaresWritten % kSquaresPerFile == 0) {
+      if (fd >= 0) close(fd);
+      fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
+    const std::string& text = texts[squaresWritten % kDistinctSquares];
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+      const ssize_t n = write(fd, p, left);
+      if (n <= 0) {
+        state.SkipWithError("write failed");
+        break;
+      }
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+    ++squaresWritten;
+  }
+  if (fd >= 0) close(fd);
+  std::remove(path.c_str());
+  state.SetBytesProcessed(squaresWritten * static_cast<int64_t>(texts[0].size()));
+  state.SetItemsProcessed(squaresWritten);
+}
+BENCHMARK(BM_PlainWrite_Order1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A whole job as the program runs it after the dialog: run preparation, the
+// generation loop with its event processing, and the square file.
+void RunJob(benchmark::State& state, double order, int32_t magic, int64_t squares) {
+  rt::ScopedTempFolder folder;
+  rt::ScriptedRuntime rt;
+  generator::Morvane program(rt);
+  rt.SeedRandom(1);
+  generator::OptionEntries entries;  // consecutive numbers, all lines magic
+  entries.OrderEntry = order;
+  entries.LowEntry = 1;
+  entries.MagicChoice = magic;
+  entries.CountEntry = static_cast<double>(squares);
+  for (auto _ : state) {
+    program.DeriveRunParameters(entries);
+    const rt::RunOutcome outcome = rt.RunProgram([&] {
+      program.PrepareRun();
+      program.RunGeneration();
+    });
+    if (outcome.how != rt::RunEnd::Returned) state.SkipWithError("the job did not finish");
+  }
+  state.SetItemsProcessed(state.iterations() * squares);
+}
+
+void BM_DefaultJob_Order25AllLines100Squares(benchmark::State& state) { RunJob(state, 25, 7, 100); }
+BENCHMARK(BM_DefaultJob_Order25AllLines100Squares)->Unit(benchmark::kMillisecond);
+
+void BM_Job_Order100AllLines10Squares(benchmark::State& state) { RunJob(state, 100, 7, 10); }
+BENCHMARK(BM_Job_Order100AllLines10Squares)->Unit(benchmark::kMillisecond);
+
+}  // namespace
