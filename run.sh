@@ -63,7 +63,8 @@ case "$1" in
     install_missing_packages "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build
     cd "${BUILD_DIR}"
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+    # A test that hangs fails after ten minutes instead of holding up the run.
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 600
     ;;
   *)
     usage
