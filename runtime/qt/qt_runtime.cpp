@@ -83,7 +83,8 @@ class QtRuntime final : public Runtime {
   }
 
   ~QtRuntime() override {
-    dialog_.reset();  // a child of the window: goes first
+    dialog_.reset();  // children of the window: go first
+    closedDialog_.reset();
     window_.reset();
   }
 
@@ -143,6 +144,7 @@ class QtRuntime final : public Runtime {
 
   // ---- dialogs --------------------------------------------------------------
   void CreateDialog(int dialog, std::string_view caption) override {
+    closedDialog_.reset();
     dialog_ = std::make_unique<qt::DialogWindow>(window_.get(), events_);
     dialog_->setWindowTitle(FromUtf8(caption));
     dialog_->setFont(dialogFont_);
@@ -226,7 +228,13 @@ class QtRuntime final : public Runtime {
 
   void CloseDialog(int dialog) override {
     if (!dialog_ || dialog != dialogNumber_) return;
-    dialog_.reset();
+    // The closed dialog is hidden and kept until the next one is created:
+    // input still on its way to its native window (the release of the key
+    // that closed it, which a test tool may send to that very window) then
+    // finds a window instead of a stale one.
+    dialog_->hide();
+    dialog_->setObjectName(QStringLiteral("closed dialog"));
+    closedDialog_ = std::move(dialog_);
     events_.dialog.clear();
     if (window_ && windowOpen_) window_->activateWindow();
   }
@@ -343,6 +351,7 @@ class QtRuntime final : public Runtime {
   qt::EventQueue events_;
   std::unique_ptr<qt::ProgramWindow> window_;
   std::unique_ptr<qt::DialogWindow> dialog_;
+  std::unique_ptr<qt::DialogWindow> closedDialog_;
   int dialogNumber_ = 0;
   bool windowOpen_ = false;
   QFont dialogFont_;

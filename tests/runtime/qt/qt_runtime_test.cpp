@@ -423,7 +423,9 @@ TEST_F(QtDialogTest, KeysAndClicksGiveTheirCommands) {
   EXPECT_EQ(NextDialogEvent(), std::make_pair(rt::kCommandMessage, 102));
 
   runtime_->CloseDialog(kDialog);
-  EXPECT_EQ(Dialog(), nullptr);
+  for (const QDialog* dialog : Window()->findChildren<QDialog*>()) {
+    EXPECT_FALSE(dialog->isVisible()) << "a closed dialog is still on the screen";
+  }
   // With no dialog on the screen, waiting for one gives the cancel command at once.
   EXPECT_EQ(NextDialogEvent(), std::make_pair(rt::kCommandMessage, rt::kCancelCommand));
 }
