@@ -76,7 +76,7 @@ bool Retry(const std::string& command, std::chrono::milliseconds limit) {
   return false;
 }
 
-TEST(EndToEnd, RealWindowRunsTheSavedOptionsAndWritesEverySquare) {
+TEST(MorvaneEndToEnd, RealWindowRunsTheSavedOptionsAndWritesEverySquare) {
 #ifndef MORVANE_EXECUTABLE
   GTEST_SKIP() << "the morvane program was not built (no Qt runtime in this build)";
 #else
@@ -94,24 +94,30 @@ TEST(EndToEnd, RealWindowRunsTheSavedOptionsAndWritesEverySquare) {
 
   int display = 140 + static_cast<int>(getpid() % 100);
   while (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock")) ++display;
-  const std::string name = ":" + std::to_string(display);
+  std::string name = std::to_string(display);
+  name.insert(name.begin(), ':');
   Child xvfb({"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
   const std::string env = "DISPLAY=" + name + " ";
   ASSERT_TRUE(Retry(env + "xdotool getdisplaygeometry >/dev/null 2>&1", 10s)) << "no X display";
 
   Child morvane({MORVANE_EXECUTABLE}, {{"DISPLAY", name}, {"QT_QPA_PLATFORM", "xcb"}});
-  // Accept the dialog with Enter (its default button is Ok).
-  ASSERT_TRUE(Retry(env + "xdotool search --name 'Square Generator Options' windowfocus --sync "
-                          "key Return >/dev/null 2>&1",
-                    20s))
+  ASSERT_TRUE(Retry(env + "xdotool search --name 'Square Generator Options' >/dev/null 2>&1", 20s))
       << "the options dialog did not appear";
 
-  // The run closes its file when it is done; then the file has its full length.
+  // Accept the dialog with Enter (its default button is Ok); the run closes
+  // its file when it is done, and then the file has its full length. Enter
+  // goes to the focused window: repeated until the run starts, it does
+  // nothing in the main window.
   constexpr int64_t kSquareBytes = (10 * 4 + 1) * 10 + 2;
   const auto end = std::chrono::steady_clock::now() + 30s;
+  auto nextEnter = std::chrono::steady_clock::now() + 300ms;
   std::string file;
   while (std::chrono::steady_clock::now() < end) {
     const auto files = SquareFiles();
+    if (files.empty() && std::chrono::steady_clock::now() >= nextEnter) {
+      std::system((env + "xdotool key Return >/dev/null 2>&1").c_str());
+      nextEnter = std::chrono::steady_clock::now() + 2s;
+    }
     if (files.size() == 1 && std::filesystem::file_size(files[0]) == 40 * kSquareBytes) {
       file = files[0];
       break;
@@ -122,11 +128,14 @@ TEST(EndToEnd, RealWindowRunsTheSavedOptionsAndWritesEverySquare) {
   EXPECT_EQ(file.rfind("Squares CN-RCD 10x10 from 1 to 100 at ", 0), 0u) << file;
 
   // After "** Done **" Esc ends the program without a question.
-  ASSERT_TRUE(Retry(env + "xdotool search --name '^Morvane - ' windowfocus --sync key Escape "
-                          ">/dev/null 2>&1",
-                    10s));
   int status = 0;
-  EXPECT_TRUE(morvane.WaitExit(10s, &status)) << "the program did not end on Esc";
+  bool ended = false;
+  for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
+    std::system((env + "xdotool key Escape >/dev/null 2>&1").c_str());
+    ended = morvane.WaitExit(2s, &status);
+  }
+  EXPECT_TRUE(ended) << "the program did not end on Esc";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 
   const auto parsed = ParseSquareFile(ReadWholeFile(file), 10, 3, ',');
   ASSERT_TRUE(parsed.ok) << parsed.error;

@@ -21,7 +21,7 @@ using generator_test::WriteSettings;
 
 constexpr double kGB = 1024.0 * 1024.0 * 1024.0;
 
-TEST(FileLength, EstimateCountsFieldsSeparatorsAndLineEnds) {
+TEST(MorvaneFileLength, EstimateCountsFieldsSeparatorsAndLineEnds) {
   struct Case {
     int order, digits;
     int64_t count;
@@ -42,7 +42,7 @@ TEST(FileLength, EstimateCountsFieldsSeparatorsAndLineEnds) {
   EXPECT_TRUE(std::isfinite(EstimateFileLength(1000, 10, INT64_MAX)));
 }
 
-TEST(FileLength, UnitStepsOnlyAfterThePreviousOne) {
+TEST(MorvaneFileLength, UnitStepsOnlyAfterThePreviousOne) {
   struct Case {
     double bytes, value;
     const char* unit;
@@ -66,7 +66,7 @@ TEST(FileLength, UnitStepsOnlyAfterThePreviousOne) {
   EXPECT_NEAR(ScaleFileLength(EstimateFileLength(25, 3, 100)).value, 249.2, 0.05);
 }
 
-TEST(FileLength, DigitCount) {
+TEST(MorvaneFileLength, DigitCount) {
   const std::pair<int64_t, int> cases[] = {{0, 1},  {9, 1},       {10, 2},         {99, 2},
                                            {100, 3}, {625, 3},    {1000, 4},       {9999999, 7},
                                            {10000000, 8}, {2147483647, 10}};
@@ -90,7 +90,7 @@ struct SpaceRun {
   }
 };
 
-TEST(FreeSpace, BelowTwoGigabytesStopsBeforeTheDialog) {
+TEST(MorvaneFreeSpace, BelowTwoGigabytesStopsBeforeTheDialog) {
   struct Case {
     double bytes;
     bool starts;
@@ -125,7 +125,7 @@ TEST(FreeSpace, BelowTwoGigabytesStopsBeforeTheDialog) {
 // 1262235 squares of 2552 bytes are 2.99999837 GB, shown as 3 GB.
 constexpr int64_t kThreeGigabyteCount = 1262235;
 
-TEST(FreeSpace, ThreeGigabyteTaskAsksWhenItFitsWithinHalfAGigabyte) {
+TEST(MorvaneFreeSpace, ThreeGigabyteTaskAsksWhenItFitsWithinHalfAGigabyte) {
   struct Case {
     double freeGB;
     int answer;            // to the question, when asked
@@ -149,7 +149,7 @@ TEST(FreeSpace, ThreeGigabyteTaskAsksWhenItFitsWithinHalfAGigabyte) {
   }
 }
 
-TEST(FreeSpace, StartGoesOnAndAStopRightAfterLeavesWholeSquares) {
+TEST(MorvaneFreeSpace, StartGoesOnAndAStopRightAfterLeavesWholeSquares) {
   SpaceRun run;
   run.SettingsForCount(kThreeGigabyteCount);
   run.rt.SetBoxHook([&](const rt::BoxRecord& box) {
@@ -170,7 +170,7 @@ TEST(FreeSpace, StartGoesOnAndAStopRightAfterLeavesWholeSquares) {
   EXPECT_LE(static_cast<int64_t>(parsed.squares.size()), run.program.Run.SquaresDone);
 }
 
-TEST(FreeSpace, EstimatesBelowAGigabyteAreNeverCompared) {
+TEST(MorvaneFreeSpace, EstimatesBelowAGigabyteAreNeverCompared) {
   SpaceRun run;
   // 400,000 squares of 2552 bytes: about 973.5 MB, more than the free space.
   run.SettingsForCount(400000);

@@ -92,7 +92,7 @@ void ExpectValidSquares(const ParsedFile& parsed, const core::SquareState& s,
 
 const Job kDefaultJob{"default", 3, 7, 25, 1, 625, 100, 2};
 
-TEST(Flow, DefaultJobWritesAHundredMagicSquares) {
+TEST(MorvaneFlow, DefaultJobWritesAHundredMagicSquares) {
   rt::ScopedTempFolder folder;  // no settings file: the defaults
   rt::ScriptedRuntime rt;
   generator::Morvane program(rt);
@@ -129,7 +129,7 @@ TEST(Flow, DefaultJobWritesAHundredMagicSquares) {
   }
 }
 
-TEST(Flow, HeaderTagAndBatchSizeByOptions) {
+TEST(MorvaneFlow, HeaderTagAndBatchSizeByOptions) {
   struct Case {
     Job job;
     const char* header1;
@@ -168,7 +168,7 @@ TEST(Flow, HeaderTagAndBatchSizeByOptions) {
   }
 }
 
-TEST(Flow, ProgressColumnFollowsTheTotal) {
+TEST(MorvaneFlow, ProgressColumnFollowsTheTotal) {
   const std::pair<int64_t, int> cases[] = {{0, 7},  {1, 7},  {3, 7},       {4, 8},
                                            {25, 8}, {100, 9}, {1000000, 13}, {31622776, 14},
                                            {31622777, 15}};
@@ -180,7 +180,7 @@ TEST(Flow, ProgressColumnFollowsTheTotal) {
   }
 }
 
-TEST(Flow, NoSquaresGiveAnEmptyFileAndProgressZero) {
+TEST(MorvaneFlow, NoSquaresGiveAnEmptyFileAndProgressZero) {
   for (int64_t count : {0, -5}) {
     ProgramRun run({"none", 1, 0, 7, 1, 100, count, 2});
     run.rt.QueueClose();
@@ -198,7 +198,7 @@ TEST(Flow, NoSquaresGiveAnEmptyFileAndProgressZero) {
 // 25 squares of order 50 without magic lines go in batches of 10, 10 and 5.
 // Esc pressed all along the run and answered Continue shows the progress line
 // at every point: it only ever holds the count at the end of a batch.
-TEST(Flow, BatchesOfTenTenAndFiveWithProgress) {
+TEST(MorvaneFlow, BatchesOfTenTenAndFiveWithProgress) {
   ProgramRun run({"batches", 1, 0, 50, 1, 2500, 25, 2});
   std::vector<std::pair<std::string, int64_t>> seen;  // progress text, squares begun
   run.rt.SetBoxHook([&](const rt::BoxRecord& box) {
@@ -245,7 +245,7 @@ int64_t CallsOfFullRun(const Job& job, uint64_t seed) {
 
 // Esc answered Exit, or the close button, at random points of seeded runs:
 // the file always holds whole, valid squares only, all that were finished.
-TEST(Flow, StopsAtRandomPointsLeaveWholeSquaresOnly) {
+TEST(MorvaneFlow, StopsAtRandomPointsLeaveWholeSquaresOnly) {
   const Job jobs[] = {
       {"order 10 all magic", 3, 7, 10, 1, 100, 40, 2},
       {"order 12 distinct rows and columns", 2, 3, 12, 0, 200, 30, 1},
@@ -290,7 +290,7 @@ TEST(Flow, StopsAtRandomPointsLeaveWholeSquaresOnly) {
   }
 }
 
-TEST(Flow, EscContinueGoesOnAndALaterEscAsksAgain) {
+TEST(MorvaneFlow, EscContinueGoesOnAndALaterEscAsksAgain) {
   const Job job{"continue", 3, 7, 6, 1, 36, 20, 2};
   ProgramRun run(job);
   run.rt.QueueKey(rt::kEscKey, 10);
@@ -306,7 +306,7 @@ TEST(Flow, EscContinueGoesOnAndALaterEscAsksAgain) {
   ExpectValidSquares(run.Squares(), run.program.Square, "continue");
 }
 
-TEST(Flow, AfterDoneEscAndCloseEndAtOnce) {
+TEST(MorvaneFlow, AfterDoneEscAndCloseEndAtOnce) {
   for (bool byEsc : {true, false}) {
     ProgramRun run({"done", 2, 0, 4, 0, 20, 3, 1});
     run.rt.QueueKey('a');  // other keys are ignored while idle
@@ -331,7 +331,7 @@ long PeakResidentKilobytes() {
 
 // Memory follows the number of cells, not the number range: an order-1000
 // square of distinct numbers up to two billion needs megabytes, not gigabytes.
-TEST(Flow, OrderThousandDistinctUpToTwoBillion) {
+TEST(MorvaneFlow, OrderThousandDistinctUpToTwoBillion) {
   const long before = PeakResidentKilobytes();
   ProgramRun run({"two billion", 2, 0, 1000, 0, 2000000000, 1, 1});
   run.rt.QueueClose();

@@ -95,7 +95,7 @@ rt::DialogAnswer NoteThenNoSquares(ShownOptions& shown) {
 
 const ShownOptions kDefaults{3, 7, "25", "1", "625", "100", 2, 0};
 
-TEST(Settings, DialogShowsTheDefaultsWithoutASettingsFile) {
+TEST(MorvaneSettings, DialogShowsTheDefaultsWithoutASettingsFile) {
   for (int height : {700, 699}) {
     rt::ScopedTempFolder folder;
     ShownOptions shown{};
@@ -110,7 +110,7 @@ TEST(Settings, DialogShowsTheDefaultsWithoutASettingsFile) {
   }
 }
 
-TEST(Settings, FilesOfEveryShapeFillWhatTheyHold) {
+TEST(MorvaneSettings, FilesOfEveryShapeFillWhatTheyHold) {
   struct Case {
     const char* name;
     std::vector<std::string> lines;
@@ -137,7 +137,7 @@ TEST(Settings, FilesOfEveryShapeFillWhatTheyHold) {
   }
 }
 
-TEST(Settings, SavedValuesAreTheEnteredOnesAndComeBackNextStart) {
+TEST(MorvaneSettings, SavedValuesAreTheEnteredOnesAndComeBackNextStart) {
   rt::ScopedTempFolder folder;
   Start first([](rt::DialogHandle& d) {
     d.Tick(kRandom);
@@ -169,7 +169,7 @@ TEST(Settings, SavedValuesAreTheEnteredOnesAndComeBackNextStart) {
   EXPECT_EQ(ReadWholeFile("Morvane.ini"), saved) << "not ticked the second time: not rewritten";
 }
 
-TEST(Settings, CancelAndEscEndTheProgramAndLeaveTheFile) {
+TEST(MorvaneSettings, CancelAndEscEndTheProgramAndLeaveTheFile) {
   const std::vector<std::pair<const char*, rt::DialogAnswer>> cases = {
       {"Cancel", [](rt::DialogHandle& d) { d.Tick(kSave); d.SetText(kOrder, "9"); d.PressButton(2); }},
       {"Esc", [](rt::DialogHandle& d) { d.Tick(kSave); d.PressEsc(); }},
@@ -187,7 +187,7 @@ TEST(Settings, CancelAndEscEndTheProgramAndLeaveTheFile) {
   }
 }
 
-TEST(Settings, AFileThatCannotBeWrittenIsSkippedSilently) {
+TEST(MorvaneSettings, AFileThatCannotBeWrittenIsSkippedSilently) {
   rt::ScopedTempFolder folder;
   // A folder in the settings file's place: opening it for writing fails.
   std::filesystem::create_directory("Morvane.ini");
@@ -218,7 +218,7 @@ OptionEntries Entries(int numbers, double order, double low, double high, double
   return e;
 }
 
-TEST(Derive, CorrectionsAndClampsGiveAValidRun) {
+TEST(MorvaneDerive, CorrectionsAndClampsGiveAValidRun) {
   constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
   constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -266,7 +266,7 @@ TEST(Derive, CorrectionsAndClampsGiveAValidRun) {
   }
 }
 
-TEST(Derive, ChoicesGiveModeLinesAndSeparator) {
+TEST(MorvaneDerive, ChoicesGiveModeLinesAndSeparator) {
   struct Case {
     int numbers, magic, separator;
     int mode, lines;

@@ -41,7 +41,7 @@ std::string ReferenceText(const std::vector<std::vector<int32_t>>& squares, int 
   return text;
 }
 
-TEST(SquareWriter, ExamplesByteForByte) {
+TEST(MorvaneSquareWriter, ExamplesByteForByte) {
   struct Case {
     int order;
     int32_t high;
@@ -74,7 +74,7 @@ TEST(SquareWriter, ExamplesByteForByte) {
   }
 }
 
-TEST(SquareWriter, ManyBuffersMatchTheFieldByFieldText) {
+TEST(MorvaneSquareWriter, ManyBuffersMatchTheFieldByFieldText) {
   struct Case {
     int order;
     int32_t high;
@@ -124,7 +124,7 @@ TEST(SquareWriter, ManyBuffersMatchTheFieldByFieldText) {
   }
 }
 
-TEST(SquareWriter, NoSquaresGiveAnEmptyFileAndCloseTwiceIsHarmless) {
+TEST(MorvaneSquareWriter, NoSquaresGiveAnEmptyFileAndCloseTwiceIsHarmless) {
   rt::ScopedTempFolder folder;
   rt::FileChannels files;
   SquareWriter writer;
@@ -136,7 +136,7 @@ TEST(SquareWriter, NoSquaresGiveAnEmptyFileAndCloseTwiceIsHarmless) {
   EXPECT_EQ(ReadWholeFile("empty.csv"), "");
 }
 
-TEST(SquareWriter, AFileThatCannotBeCreatedIsReportedWithTheSystemsReason) {
+TEST(MorvaneSquareWriter, AFileThatCannotBeCreatedIsReportedWithTheSystemsReason) {
   rt::ScopedTempFolder folder;
   rt::FileChannels files;
   SquareWriter writer;

@@ -117,7 +117,7 @@ void ExpectWholeSquares(int64_t squares) {
   }
 }
 
-TEST(WriteFailure, WritesFailingPartWayStopTheRunAtTheLastWholeSquare) {
+TEST(MorvaneWriteFailure, WritesFailingPartWayStopTheRunAtTheLastWholeSquare) {
   struct Case {
     const char* name;
     int64_t count;
@@ -149,7 +149,7 @@ TEST(WriteFailure, WritesFailingPartWayStopTheRunAtTheLastWholeSquare) {
   }
 }
 
-TEST(WriteFailure, EscExitWithAFailingFlushStillCutsBackToWholeSquares) {
+TEST(MorvaneWriteFailure, EscExitWithAFailingFlushStillCutsBackToWholeSquares) {
   rt::ScopedTempFolder folder;
   // About 40 squares (500 kB) are still buffered when Esc comes; 23 whole
   // ones fit under the limit.
@@ -160,7 +160,7 @@ TEST(WriteFailure, EscExitWithAFailingFlushStillCutsBackToWholeSquares) {
   ExpectWholeSquares(300001 / kSquareBytes);
 }
 
-TEST(WriteFailure, AFileThatCannotBeCreatedIsToldAndTheProgramWaits) {
+TEST(MorvaneWriteFailure, AFileThatCannotBeCreatedIsToldAndTheProgramWaits) {
   struct Case {
     const char* name;
     bool readOnlyFolder;
