@@ -4,6 +4,10 @@
 // (BuildLineOrder, BalanceRows, BalanceColumns, BalanceDiagonals, GenerateSquare).
 // Arrays are indexed from 1 (element 0 is unused), row by row: the cell in row r,
 // column c is Cells[(r-1)*n + c].
+//
+// Totals, line sums, MagicSum and the differences of balancing are 64-bit, so
+// that any legal options (order 1000, numbers up to 2,147,483,647) balance
+// exactly; a cell value stays 32-bit.
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +15,12 @@
 #include "runtime/runtime.h"
 
 namespace core {
+
+// The four corner cuts of the last lake ring: top-left a, top-right b,
+// bottom-left c, bottom-right d. The ring has 4n - (a + b + c + d) cells.
+struct LakeCuts {
+  int32_t a = 0, b = 0, c = 0, d = 0;
+};
 
 struct SquareState {
   explicit SquareState(rt::Runtime& runtime) : Rt(runtime) {}
@@ -22,14 +32,17 @@ struct SquareState {
   int32_t CellCount = 0;    // n * n
   int32_t LowNumber = 0;
   int32_t HighNumber = 0;
-  int32_t NumberRange = 0;  // HighNumber - LowNumber + 1
+  // HighNumber - LowNumber + 1, read as an unsigned 32-bit count: the one range
+  // that does not fit (0..2,147,483,647, that is 2^31 numbers) may be stored
+  // wrapped as INT32_MIN and still draws correctly.
+  int32_t NumberRange = 0;
   int32_t NumberMode = 0;   // 0 random with repetition, 1 distinct, 2 consecutive
   int32_t MagicLines = 0;   // bit set: 1 rows, 2 columns, 4 diagonals
   uint8_t LakeFlag = 0;     // bit 0: the lake option is on (Tarnquist)
 
   // The square and its scratch; sized once per run by CreateArrays.
   std::vector<int32_t> Cells;     // 1..CellCount
-  NumberPool NumberPool;          // numbers not yet drawn (modes 1 and 2)
+  core::NumberPool NumberPool;    // numbers not yet drawn (modes 1 and 2)
   std::vector<uint8_t> LakeMask;  // 1..CellCount; nonzero: balancing must not move the cell
   std::vector<int32_t> LineOrder; // 1..n
   std::vector<int64_t> LineDiff;  // 1..n
@@ -39,6 +52,12 @@ struct SquareState {
   // Tarnquist's lake branch: when set, FillSquare hands mode 2 with LakeFlag
   // bit 0 to it (FillLakeSquare lives in retention/, which depends on core).
   void (*LakeFiller)(SquareState&) = nullptr;
+  // Cut lengths drawn by the last lake fill.
+  LakeCuts LastLakeCuts;
+
+  // RandomInt calls made by the fills and the balancing so far (the generator's
+  // rare internal rejection steps are not draws). Counted per loop, not per draw.
+  uint64_t DrawCount = 0;
 
   // Creates Cells, NumberPool, LineDiff, LineOrder and LakeMask (all 0) for the
   // current options. Memory stays proportional to CellCount whatever NumberRange.
@@ -53,6 +72,19 @@ struct SquareState {
 
   // n * n * (n div 2): random draws allowed per line pair.
   int64_t DrawLimit() const;
+
+  // The number of values FillSquare draws from: NumberRange as unsigned.
+  uint32_t RangeSize() const { return static_cast<uint32_t>(NumberRange); }
+
+ private:
+  template <bool kRows>
+  void BalanceLines();
+  template <class Pool>
+  void FillFromPool(Pool pool, bool distinct);
+  void FillRandom();
+
+  // q div n for 0 <= q < 2^32 as a multiply-high: floor(2^64 / n) + 1.
+  uint64_t orderReciprocal_ = 0;
 };
 
 }  // namespace core

@@ -1,0 +1,189 @@
+// Magic line balancing by random pairwise exchanges.
+//
+// Rows and columns: each line b (taken from LineOrder, last first) is paired
+// with the lines before it; LineDiff holds, per position, what exchanging the
+// two cells there would take from b's excess d. A draw picks a position and
+// exchanges when that difference has d's sign; d and the difference are
+// updated in place, so each draw is O(1). Exchanges inside one column keep
+// the column sums (and vice versa). Diagonals: a random diagonal cell is
+// exchanged with a random cell off that diagonal.
+//
+// The inner loops are branch-free apart from the loop exit: whether the
+// exchange helps is a coin flip that no predictor can learn, so it is turned
+// into a mask. An exchange of two cells whose difference is x is the same as
+// taking x from one and adding it to the other, so the cells move by the
+// masked difference (0 when the exchange does not help).
+#include "core/local_draws.h"
+#include "core/square_state.h"
+
+namespace core {
+
+namespace {
+
+// x when sign(x) == sign(d), else 0 (x = 0 gives 0 either way): the part of
+// an exchange that balancing takes. Four dependent operations on d.
+inline int64_t HelpfulPart(int64_t x, int64_t d) { return x & ~((x ^ d) >> 63); }
+
+__extension__ typedef unsigned __int128 Wide;
+
+// q div n as a multiply-high with reciprocal floor(2^64 / n) + 1; exact for
+// every q below 2^32.
+inline uint32_t DivideByOrder(uint32_t q, uint64_t reciprocal) {
+  return static_cast<uint32_t>((static_cast<Wide>(q) * reciprocal) >> 64);
+}
+
+}  // namespace
+
+template <bool kRows>
+void SquareState::BalanceLines() {
+  BalanceOk = 255;
+  const int32_t n = Order;
+  const int64_t limit = DrawLimit();
+  const int64_t magic = MagicSum;
+  const bool honourMask = (LakeFlag & 1) != 0;
+  const bool keepDiagonals = MagicLines > 3;
+  int32_t* const cells = Cells.data();
+  const uint8_t* const mask = LakeMask.data();
+  int64_t* const diff = LineDiff.data() + 1;  // diff[t0] is LineDiff[t0 + 1]
+  const int32_t* const order = LineOrder.data();
+  // Position t0 (from 0) of line b is line(b)[t0 * along]: rows Cells[(b-1)n + t0 + 1],
+  // columns Cells[t0 * n + b].
+  const int64_t along = kRows ? 1 : n;
+  const int64_t across = kRows ? n : 1;
+  const uint32_t positions = static_cast<uint32_t>(n);
+
+  LocalDraws draws(Rt);
+  uint64_t made = 0;
+  for (int32_t i = n; i >= 2; --i) {
+    const int32_t b = order[i];
+    int32_t* const lineB = cells + (b - 1) * across + 1;
+    int64_t d = -magic;
+    for (int32_t t0 = 0; t0 < n; ++t0) d += lineB[t0 * along];
+
+    // The exchanges with one partner stay when the next partner is tried, so
+    // d carries over exactly.
+    for (int32_t j = i - 1; j >= 1 && d != 0; --j) {
+      const int32_t c = order[j];
+      int32_t* const lineC = cells + (c - 1) * across + 1;
+      const uint8_t* const maskB = mask + (lineB - cells);
+      const uint8_t* const maskC = mask + (lineC - cells);
+      for (int32_t t0 = 0; t0 < n; ++t0) {
+        const int64_t at = t0 * along;
+        int64_t x = int64_t{lineB[at]} - lineC[at];
+        if (honourMask && (maskB[at] | maskC[at]) != 0) x = 0;
+        diff[t0] = x;
+      }
+      if (keepDiagonals) {
+        // The positions where line b or line c crosses a diagonal.
+        diff[b - 1] = 0;
+        diff[c - 1] = 0;
+        diff[n - b] = 0;
+        diff[n - c] = 0;
+      }
+
+      int64_t count = 0;
+      while (count < limit) {
+        ++count;
+        const uint32_t t0 = draws.Below(positions);
+        // diff[t0] is cell b minus cell c at t0, or 0 where they must stay.
+        const int64_t x = diff[t0];
+        const int64_t delta = HelpfulPart(x, d);
+        d -= delta;
+        diff[t0] = x - 2 * delta;
+        const int64_t at = t0 * along;
+        const auto move = static_cast<int32_t>(delta);
+        lineB[at] -= move;  // now the value of cell c
+        lineC[at] += move;  // now the value of cell b
+        if (d == 0) break;
+      }
+      made += static_cast<uint64_t>(count);
+    }
+    if (d != 0) {
+      BalanceOk = 0;
+      break;
+    }
+  }
+  DrawCount += made;
+}
+
+void SquareState::BalanceRows() { BalanceLines<true>(); }
+
+void SquareState::BalanceColumns() { BalanceLines<false>(); }
+
+void SquareState::BalanceDiagonals() {
+  BalanceOk = 255;
+  const int32_t n = Order;
+  const uint32_t un = static_cast<uint32_t>(n);
+  const uint32_t cellCount = static_cast<uint32_t>(CellCount);
+  const int64_t limit = DrawLimit();
+  // The centre of an odd square lies on both diagonals; for even n no row is skipped.
+  const uint32_t mid = (n % 2 != 0) ? un / 2 : un;
+  const uint64_t reciprocal = orderReciprocal_;
+  int32_t* const cells = Cells.data();
+  const uint8_t* const mask = LakeMask.data();
+
+  LocalDraws draws(Rt);
+  uint64_t made = 0;
+
+  // Main diagonal: cells 1, 1 + (n+1), ..., n*n.
+  int64_t d = -MagicSum;
+  for (uint32_t r = 0; r < un; ++r) d += cells[r * (un + 1) + 1];
+  if (d != 0) {
+    for (int64_t count = 0; count < limit;) {
+      ++count;
+      const uint32_t r = draws.Below(un);
+      ++made;
+      const uint32_t p = r * (un + 1) + 1;
+      if (mask[p] != 0) continue;
+      const uint32_t q0 = draws.Below(cellCount);
+      ++made;
+      const uint32_t row = DivideByOrder(q0, reciprocal);
+      const uint32_t col = q0 - row * un;
+      const uint32_t q = q0 + 1;
+      const int64_t x = int64_t{cells[p]} - cells[q];
+      const int64_t allowed = -static_cast<int64_t>((row != col) & (mask[q] == 0));
+      const int64_t delta = HelpfulPart(x, d) & allowed;
+      d -= delta;
+      cells[p] -= static_cast<int32_t>(delta);
+      cells[q] += static_cast<int32_t>(delta);
+      if (d == 0) break;
+    }
+    if (d != 0) {
+      BalanceOk = 0;
+      DrawCount += made;
+      return;
+    }
+  }
+
+  // Anti-diagonal: cells n, 2n-1, ..., n*n - n + 1. Its partner cells lie on
+  // neither diagonal, so the main diagonal keeps its sum.
+  int64_t e = -MagicSum;
+  for (uint32_t r = 0; r < un; ++r) e += cells[r * un + un - r];
+  if (e != 0) {
+    for (int64_t count = 0; count < limit;) {
+      ++count;
+      const uint32_t r = draws.Below(un);
+      ++made;
+      if (r == mid) continue;
+      const uint32_t p = r * un + un - r;
+      if (mask[p] != 0) continue;
+      const uint32_t q0 = draws.Below(cellCount);
+      ++made;
+      const uint32_t row = DivideByOrder(q0, reciprocal);
+      const uint32_t col = q0 - row * un;
+      const uint32_t q = q0 + 1;
+      const int64_t x = int64_t{cells[p]} - cells[q];
+      const int64_t allowed =
+          -static_cast<int64_t>((row != col) & (row + col != un - 1) & (mask[q] == 0));
+      const int64_t delta = HelpfulPart(x, e) & allowed;
+      e -= delta;
+      cells[p] -= static_cast<int32_t>(delta);
+      cells[q] += static_cast<int32_t>(delta);
+      if (e == 0) break;
+    }
+    if (e != 0) BalanceOk = 0;
+  }
+  DrawCount += made;
+}
+
+}  // namespace core

@@ -1,0 +1,35 @@
+#include "core/square_state.h"
+
+namespace core {
+
+void SquareState::CreateArrays() {
+  const int32_t n = Order > 0 ? Order : 0;
+  const int32_t cells = CellCount > 0 ? CellCount : 0;
+  NumberPool.Create(RangeSize(), cells);
+  Cells.assign(static_cast<size_t>(cells) + 1, 0);
+  LineDiff.assign(static_cast<size_t>(n) + 1, 0);
+  LineOrder.assign(static_cast<size_t>(n) + 1, 0);
+  LakeMask.assign(static_cast<size_t>(cells) + 1, 0);
+  orderReciprocal_ = n > 1 ? UINT64_MAX / static_cast<uint64_t>(n) + 1 : 0;
+}
+
+// Alternates from the edges inwards and ends in the middle: 1, n, 2, n-1, ...
+// for even n and n, 1, n-1, 2, ... for odd n.
+void SquareState::BuildLineOrder() {
+  const int32_t n = Order;
+  if (LineOrder.size() < static_cast<size_t>(n) + 1) LineOrder.assign(static_cast<size_t>(n) + 1, 0);
+  int32_t c = (n % 2 != 0) ? n : 1;
+  int32_t count = 0;
+  for (int32_t i = n - 1; i >= 0; --i) {
+    ++count;
+    LineOrder[count] = c;
+    c = (i % 2 != 0) ? c + i : c - i;
+  }
+}
+
+int64_t SquareState::DrawLimit() const {
+  const int64_t n = Order;
+  return n * n * (n / 2);
+}
+
+}  // namespace core
