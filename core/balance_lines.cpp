@@ -14,6 +14,7 @@
 // taking x from one and adding it to the other, so the cells move by the
 // masked difference (0 when the exchange does not help).
 #include "core/local_draws.h"
+#include "core/order_division.h"
 #include "core/square_state.h"
 
 namespace core {
@@ -23,14 +24,6 @@ namespace {
 // x when sign(x) == sign(d), else 0 (x = 0 gives 0 either way): the part of
 // an exchange that balancing takes. Four dependent operations on d.
 inline int64_t HelpfulPart(int64_t x, int64_t d) { return x & ~((x ^ d) >> 63); }
-
-__extension__ typedef unsigned __int128 Wide;
-
-// q div n as a multiply-high with reciprocal floor(2^64 / n) + 1; exact for
-// every q below 2^32.
-inline uint32_t DivideByOrder(uint32_t q, uint64_t reciprocal) {
-  return static_cast<uint32_t>((static_cast<Wide>(q) * reciprocal) >> 64);
-}
 
 }  // namespace
 

@@ -4,9 +4,45 @@
 // The draws are made in a fixed order (the same generator gives the same
 // squares), and each costs O(1): one pass over the pool and one over the cells.
 #include "core/local_draws.h"
+#include "core/order_division.h"
 #include "core/square_state.h"
 
 namespace core {
+
+namespace {
+
+// The total's remainder by n, kept up to date as cells change without a
+// 64-bit division per adjustment: a change from `before` to `after` moves it
+// by the difference of their offsets from low (32-bit, never negative), whose
+// remainders come from a multiply-high.
+class TotalRemainder {
+ public:
+  TotalRemainder(int64_t total, int64_t low, uint32_t n, uint64_t reciprocal)
+      : low_(low), n_(n), reciprocal_(reciprocal) {
+    value_ = total % n;
+    if (value_ < 0) value_ += n;
+  }
+  int64_t Value() const { return value_; }
+  void Replace(int32_t before, int32_t after) {
+    value_ += int64_t{OffsetRemainder(after)} - OffsetRemainder(before);
+    if (value_ < 0) {
+      value_ += n_;
+    } else if (value_ >= n_) {
+      value_ -= n_;
+    }
+  }
+
+ private:
+  uint32_t OffsetRemainder(int32_t value) const {
+    return ModuloOrder(static_cast<uint32_t>(value - low_), n_, reciprocal_);
+  }
+  int64_t low_;
+  int64_t n_;
+  uint64_t reciprocal_;
+  int64_t value_ = 0;
+};
+
+}  // namespace
 
 void SquareState::FillSquare() {
   if (CellCount <= 0 || Order <= 0) return;
@@ -61,12 +97,14 @@ void SquareState::FillRandom() {
   if (MagicLines <= 0) return;
   // Replace random cells (position first, then the new value) until the total
   // is a multiple of n.
+  TotalRemainder remainder(total, low, static_cast<uint32_t>(n), orderReciprocal_);
   uint64_t adjustments = 0;
-  while (total % n != 0) {
+  while (remainder.Value() != 0) {
     const uint32_t k = draws.Below(static_cast<uint32_t>(cellCount)) + 1;
-    total -= cells[k];
+    const int32_t old = cells[k];
     cells[k] = static_cast<int32_t>(low + draws.Below(range));
-    total += cells[k];
+    total += int64_t{cells[k]} - old;
+    remainder.Replace(old, cells[k]);
     ++adjustments;
   }
   DrawCount += 2 * adjustments;
@@ -103,12 +141,14 @@ void SquareState::FillFromPool(Pool pool, bool distinct) {
   // Exchange an unused pool number with a random cell until the total is a
   // multiple of n; the numbers stay distinct. With every number of the range
   // in the square the total already is one, so the pool is never empty here.
+  TotalRemainder remainder(total, LowNumber, static_cast<uint32_t>(n), orderReciprocal_);
   uint64_t adjustments = 0;
-  while (total % n != 0 && remaining > 0) {
+  while (remainder.Value() != 0 && remaining > 0) {
     const uint32_t a = draws.Below(remaining) + 1;
     const uint32_t b = draws.Below(static_cast<uint32_t>(cellCount)) + 1;
     const int32_t fromPool = pool.Get(a);
     total = total - cells[b] + fromPool;
+    remainder.Replace(cells[b], fromPool);
     pool.Set(a, cells[b]);
     cells[b] = fromPool;
     ++adjustments;

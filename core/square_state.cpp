@@ -1,5 +1,7 @@
 #include "core/square_state.h"
 
+#include "core/order_division.h"
+
 namespace core {
 
 void SquareState::CreateArrays() {
@@ -10,7 +12,7 @@ void SquareState::CreateArrays() {
   LineDiff.assign(static_cast<size_t>(n) + 1, 0);
   LineOrder.assign(static_cast<size_t>(n) + 1, 0);
   LakeMask.assign(static_cast<size_t>(cells) + 1, 0);
-  orderReciprocal_ = n > 1 ? UINT64_MAX / static_cast<uint64_t>(n) + 1 : 0;
+  orderReciprocal_ = OrderReciprocal(static_cast<uint32_t>(n));
 }
 
 // Alternates from the edges inwards and ends in the middle: 1, n, 2, n-1, ...

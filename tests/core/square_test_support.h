@@ -29,7 +29,7 @@ struct Rig {
     s.Order = o.order;
     s.CellCount = o.order * o.order;
     s.LowNumber = o.low;
-    s.HighNumber = o.high != 0 ? o.high : o.low + s.CellCount - 1;
+    s.HighNumber = o.high != 0 ? o.high : static_cast<int32_t>(int64_t{o.low} + s.CellCount - 1);
     s.NumberRange = static_cast<int32_t>(int64_t{s.HighNumber} - s.LowNumber + 1);
     s.NumberMode = o.mode;
     s.MagicLines = o.lines;
