@@ -20,7 +20,10 @@ namespace {
 constexpr int kOrder = 1000;
 constexpr int32_t kHigh = 9999999;  // random numbers 0..9,999,999: fields of 7 digits
 constexpr int kDistinctSquares = 4;
-constexpr int kSquaresPerFile = 16;  // the file is replaced after this many squares
+// The file is removed and made anew after this many squares (64 MB), so that
+// both sides measure writing into the page cache: removing drops the dirty
+// pages, where truncating a file for rewriting makes ext4 flush it on close.
+constexpr int kSquaresPerFile = 8;
 
 std::string BenchFile(const char* what) {
   return "/tmp/ws_generator_bench_" + std::to_string(getpid()) + "_" + what + ".csv";
@@ -51,6 +54,7 @@ void BM_SquareWriter_Order1000(benchmark::State& state) {
   for (auto _ : state) {
     if (squaresWritten % kSquaresPerFile == 0) {
       writer.Close();
+      std::remove(path.c_str());
       if (!writer.Open(files, 2, path)) state.SkipWithError("cannot create the file");
     }
     if (!writer.WriteSquare(squares[squaresWritten % kDistinctSquares].data())) {
@@ -67,7 +71,7 @@ void BM_SquareWriter_Order1000(benchmark::State& state) {
 BENCHMARK(BM_SquareWriter_Order1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The anchor: the same bytes, already text, written with write(2) in one call
-// per square to a file in the same folder, replaced as often.
+// per square to a file in the same folder, made anew as often.
 void BM_PlainWrite_Order1000(benchmark::State& state) {
   const std::string path = BenchFile("plain");
   std::vector<std::string> texts;
@@ -96,6 +100,7 @@ void BM_PlainWrite_Order1000(benchmark::State& state) {
   for (auto _ : state) {
     if (squaresWritten % kSquaresPerFile == 0) {
       if (fd >= 0) close(fd);
+      std::remove(path.c_str());
       fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     }
     const std::string& text = texts[squaresWritten % kDistinctSquares];

@@ -61,17 +61,6 @@ inline uint64_t BlankedEight(uint32_t value) {
   return left | (right << 32);
 }
 
-// Fields of up to eight characters: the last `width` of the eight, stored as
-// one 8-byte word that may run past the field's end; the separator, the next
-// field or the line end overwrite those bytes, and the buffer has room behind
-// its last square. `shift` is 8 * (8 - width).
-inline char* PutNarrowField(char* p, int32_t value, int32_t width, int shift) {
-  assert(static_cast<uint32_t>(value) < kPowersOfTen[width]);
-  const uint64_t word = BlankedEight(static_cast<uint32_t>(value)) >> shift;
-  std::memcpy(p, &word, sizeof word);
-  return p + width;
-}
-
 // Fields of nine or ten characters: one or two leading characters, then eight.
 inline char* PutWideField(char* p, int32_t value, int32_t width) {
   const uint32_t v = static_cast<uint32_t>(value);
@@ -95,28 +84,71 @@ inline char* PutWideField(char* p, int32_t value, int32_t width) {
   return p + width;
 }
 
-// One row: fields joined by the separator, then "\r\n". Returns its end.
-template <bool kWide>
-char* PutRow(char* p, const int32_t* cell, int32_t n, int32_t width, char separator) {
-  const int shift = kWide ? 0 : 8 * (8 - width);
-  auto put = [&](char* at, int32_t value) {
-    if constexpr (kWide) {
-      return PutWideField(at, value, width);
-    } else {
-      return PutNarrowField(at, value, width, shift);
-    }
-  };
-  p = put(p, cell[0]);
-  for (int32_t c = 1; c < n; ++c) {
-    *p++ = separator;
-    p = put(p, cell[c]);
+}  // namespace
+
+// Fields of up to eight characters. Each field is one 8-byte word: the run's
+// tables hold its two four-digit halves already shifted into place for the
+// field width, with the separator behind the field for widths up to seven,
+// so a field costs one division by 10000, two look-ups, an or and a store.
+// The word may run past the field's end; the next field or the line end
+// overwrites those bytes, and the buffer has room behind its last row.
+template <bool kWidthEight>
+char* SquareWriter::PutNarrowRow(char* p, const int32_t* cell) const {
+  const uint64_t* const high = highWords_.data();
+  const uint64_t* const lowZeros = lowZeroWords_.data();
+  const uint64_t* const lowBlanks = lowBlankWords_.data();
+  const size_t step = static_cast<size_t>(digits_) + 1;
+  const char separator = separator_;
+  const int32_t n = order_;  // a local: the stores through p may alias the members
+  for (int32_t c = 0; c < n; ++c) {
+    const uint32_t v = static_cast<uint32_t>(cell[c]);
+    assert(v < kPowersOfTen[digits_]);
+    const uint32_t h = v / 10000, l = v - h * 10000;
+    const uint64_t word = high[h] | (h != 0 ? lowZeros[l] : lowBlanks[l]);
+    std::memcpy(p, &word, sizeof word);
+    if constexpr (kWidthEight) p[8] = separator;
+    p += step;
+  }
+  // The line end takes the place of the last separator.
+  p[-1] = '\r';
+  p[0] = '\n';
+  return p + 1;
+}
+
+char* SquareWriter::PutWideRow(char* p, const int32_t* cell) const {
+  p = PutWideField(p, cell[0], digits_);
+  for (int32_t c = 1; c < order_; ++c) {
+    *p++ = separator_;
+    p = PutWideField(p, cell[c], digits_);
   }
   *p++ = '\r';
   *p++ = '\n';
   return p;
 }
 
-}  // namespace
+char* SquareWriter::PutRow(char* p, const int32_t* cell) const {
+  if (digits_ <= 7) return PutNarrowRow<false>(p, cell);
+  if (digits_ == 8) return PutNarrowRow<true>(p, cell);
+  return PutWideRow(p, cell);
+}
+
+void SquareWriter::BuildFieldWords() {
+  highWords_.assign(10000, 0);
+  lowZeroWords_.assign(10000, 0);
+  lowBlankWords_.assign(10000, 0);
+  if (digits_ > 8) return;
+  // Eight characters: the high half in bytes 0..3, the low half in 4..7;
+  // the field is the last `digits_` of them.
+  const int shift = 8 * (8 - digits_);
+  const uint64_t separatorByte =
+      digits_ <= 7 ? uint64_t{static_cast<unsigned char>(separator_)} << (8 * digits_) : 0;
+  for (uint32_t i = 0; i < 10000; ++i) {
+    highWords_[i] = (i != 0 ? uint64_t{kFour.blanks[i]} : kFourBlanks) >> shift;
+    lowZeroWords_[i] = ((uint64_t{kFour.zeros[i]} << 32) >> shift) | separatorByte;
+    lowBlankWords_[i] = ((uint64_t{kFour.blanks[i]} << 32) >> shift) | separatorByte;
+  }
+}
+
 
 void SquareWriter::Prepare(int32_t order, int32_t highNumber, char separator) {
   order_ = order;
@@ -128,6 +160,7 @@ void SquareWriter::Prepare(int32_t order, int32_t highNumber, char separator) {
   // A row and the square's empty line always fit; the slack takes the last
   // field's 8-byte store.
   capacity_ = static_cast<size_t>(std::max<int64_t>(kChunkBytes, rowBytes_ + 2));
+  BuildFieldWords();
   buffer_.assign(capacity_ + kSlack, '\0');
   fill_ = 0;
 }
@@ -157,8 +190,7 @@ bool SquareWriter::WriteSquare(const int32_t* cells) {
   for (int32_t r = 0; r < order_; ++r, row += order_) {
     if (fill_ + rowBytes + 2 > capacity_ && !HandOver()) return false;
     char* const start = buffer_.data() + fill_;
-    char* const end = digits_ <= 8 ? PutRow<false>(start, row, order_, digits_, separator_)
-                                   : PutRow<true>(start, row, order_, digits_, separator_);
+    char* const end = PutRow(start, row);
     assert(end == start + rowBytes);
     (void)end;
     fill_ += rowBytes;

@@ -3,13 +3,14 @@
 // fields of D characters (D = digits of the highest number), joined by the
 // separator, each line ended by "\r\n", and one empty line after the square.
 //
-// The text is built row by row into a buffer of about a megabyte, which
+// The text is built row by row into a buffer of half a megabyte, which
 // stays in the processor's cache while the file channel copies it, and is
 // handed to the channel with WriteBytes when the next row would not fit.
 // Numbers are formatted for the run's fixed field width, eight characters at
 // a time in one 64-bit word from two look-ups in tables of four-digit texts
 // (the digit-table method of std::to_chars, four digits per step and no
-// length loop), with no per-field calls.
+// length loop) that are laid out once per run for the field width, with no
+// per-field calls.
 //
 // Between two squares - whenever the program's event handlers can run -
 // everything handed over or buffered is whole squares, so closing the file
@@ -30,7 +31,7 @@ namespace generator {
 class SquareWriter {
  public:
   // Bytes gathered before they are handed to the file channel (at least one row).
-  static constexpr int64_t kChunkBytes = int64_t{1} << 20;
+  static constexpr int64_t kChunkBytes = int64_t{512} << 10;
 
   // Fixes the layout for a run and sizes the buffer (once per run). Every cell
   // written later must lie in 0..highNumber.
@@ -62,12 +63,23 @@ class SquareWriter {
  private:
   bool HandOver();
   void CutBack();
+  void BuildFieldWords();
+  // One row's text at p, then "\r\n"; returns its end.
+  char* PutRow(char* p, const int32_t* cells) const;
+  template <bool kWidthEight>
+  char* PutNarrowRow(char* p, const int32_t* cells) const;
+  char* PutWideRow(char* p, const int32_t* cells) const;
 
   int32_t order_ = 0;
   int32_t digits_ = 1;
   char separator_ = ';';
   int64_t rowBytes_ = 0;
   int64_t squareBytes_ = 0;
+
+  // Fields up to eight characters wide: the words of the high four digits,
+  // and of the low four with zeros or (below 10000) blanks in front, shifted
+  // for the field width, the separator included up to width seven.
+  std::vector<uint64_t> highWords_, lowZeroWords_, lowBlankWords_;
 
   static constexpr size_t kSlack = 16;
   std::vector<char> buffer_;  // capacity_ bytes, then kSlack

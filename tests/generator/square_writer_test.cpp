@@ -81,7 +81,7 @@ TEST(MorvaneSquareWriter, ManyBuffersMatchTheFieldByFieldText) {
     char separator;
     int squares;
   };
-  // Every field width from 1 to 10. Squares of 90,102 bytes cross the 1 MB
+  // Every field width from 1 to 10. Squares of 90,102 bytes cross the 512 kB
   // buffer several times; small ones fill it thousands of times over.
   const Case cases[] = {{100, 9999999, ';', 120},   {3, 1000, ',', 200000},
                         {997, 2147483647, ',', 2}, {20, 5, ';', 30},
