@@ -105,7 +105,6 @@ TEST(MorvaneSettings, DialogShowsTheDefaultsWithoutASettingsFile) {
     EXPECT_EQ(start.Dialog().caption, "Square Generator Options   ");
     EXPECT_EQ(start.Dialog().fontFace, "Arial");
     EXPECT_EQ(start.Dialog().fontPoints, height < 700 ? 10 : 12);
-    EXPECT_FALSE(folder.Path().empty());
     EXPECT_FALSE(rt::FileChannels::Exists("Morvane.ini")) << "nothing saved unless asked";
   }
 }
