@@ -2,10 +2,7 @@
 // accept the options dialog loaded from a prepared "Morvane.ini", the run
 // finishes, Esc ends the program, and every square of the file is checked.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +13,7 @@
 
 #include "runtime/script/scripted_runtime.h"
 #include "support.h"
+#include "tests/support/virtual_display.h"
 
 namespace {
 
@@ -26,46 +24,7 @@ using generator_test::SquareFiles;
 using generator_test::WriteSettings;
 using namespace std::chrono_literals;
 
-bool OnPath(const char* program) {
-  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A child process started with its own environment additions; killed by its id
-// when the object goes.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::pair<const char*, std::string>>& env) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      for (const auto& [name, value] : env) setenv(name, value.c_str(), 1);
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      freopen("/dev/null", "w", stderr);
-      execvp(args[0], args.data());
-      _exit(127);
-    }
-  }
-  ~Child() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  // Waits up to `limit` for the process to end; true when it ended by itself.
-  bool WaitExit(std::chrono::milliseconds limit, int* status) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      if (waitpid(pid_, status, WNOHANG) == pid_) return exited_ = true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-};
+using test_support::OnPath;
 
 bool Retry(const std::string& command, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -92,16 +51,15 @@ TEST(MorvaneEndToEnd, RealWindowRunsTheSavedOptionsAndWritesEverySquare) {
   // Consecutive numbers, all lines magic, order 10, 1..100, 40 squares, comma.
   WriteSettings({"3", "7", "10", "1", "100", "40", "1"});
 
-  int display = 140 + static_cast<int>(getpid() % 100);
-  while (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock")) ++display;
-  std::string name = std::to_string(display);
-  name.insert(name.begin(), ':');
-  Child xvfb({"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
-  const std::string env = "DISPLAY=" + name + " ";
-  ASSERT_TRUE(Retry(env + "xdotool getdisplaygeometry >/dev/null 2>&1", 10s)) << "no X display";
+  test_support::VirtualDisplay xvfb;
+  ASSERT_TRUE(xvfb.Start()) << "no X display";
+  const std::string name = xvfb.Name();
+  const std::string env = xvfb.Env();
 
-  Child morvane({MORVANE_EXECUTABLE}, {{"DISPLAY", name}, {"QT_QPA_PLATFORM", "xcb"}});
-  ASSERT_TRUE(Retry(env + "xdotool search --name 'Square Generator Options' >/dev/null 2>&1", 20s))
+  test_support::ChildProcess morvane;
+  morvane.Start({MORVANE_EXECUTABLE}, {{"DISPLAY", name}, {"QT_QPA_PLATFORM", "xcb"}});
+  // A loaded machine may take long to start its first Qt program.
+  ASSERT_TRUE(Retry(env + "xdotool search --name 'Square Generator Options' >/dev/null 2>&1", 60s))
       << "the options dialog did not appear";
 
   // Accept the dialog with Enter (its default button is Ok); the run closes

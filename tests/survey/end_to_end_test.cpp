@@ -1,19 +1,14 @@
 // The built program in a real window: an X server of its own (Xvfb), the
 // options dialog loaded from a prepared "Retention.ini" and accepted with
 // Enter (xdotool), a complete run, Esc to end, and both result files checked.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <thread>
 
 #include "survey_test_support.h"
+#include "tests/support/virtual_display.h"
 
 #ifndef TARNQUIST_PATH
 #define TARNQUIST_PATH ""
@@ -24,91 +19,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool OnPath(const char* tool) {
-  const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-// Output of a shell command, trailing newline removed.
-std::string Capture(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
-
-class Child {
- public:
-  ~Child() { Stop(); }
-  void Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-             int keepFd = -1) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0), dup2(null, 1), dup2(null, 2);
-      (void)keepFd;
-      std::vector<char*> argv;
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-  // True when the process ended on its own within the time.
-  bool WaitExit(std::chrono::milliseconds limit, int* status) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      if (waitpid(pid_, status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return true;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
+using test_support::Capture;
+using test_support::OnPath;
 
 TEST(EndToEnd, RealWindowRunWritesBothResultFiles) {
   const std::string program = TARNQUIST_PATH;
   if (program.empty() || !std::filesystem::exists(program)) GTEST_SKIP() << "tarnquist not built";
-  const std::string xvfb = Capture("command -v Xvfb");
-  if (xvfb.empty() || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
+  if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
 
   rt::ScopedTempFolder folder;
   // Order 6, consecutive numbers 1..36, 2000 squares, show both, both files.
   WriteAll("Retention.ini", "3\r\n0\r\n0\r\n6\r\n1\r\n36\r\n2000\r\n3\r\n3\r\n");
 
-  // A display number unlikely to be taken; Xvfb refuses a busy one.
-  const std::string display = ":" + std::to_string(140 + getpid() % 60);
-  Child server;
-  server.Start({xvfb, display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
-  const std::string env = "DISPLAY=" + display + " ";
-  bool up = false;
-  for (int i = 0; i < 100 && !up; ++i) {
-    std::this_thread::sleep_for(50ms);
-    up = std::system((env + "xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0;
-  }
-  ASSERT_TRUE(up) << "Xvfb did not start on " << display;
+  test_support::VirtualDisplay server;
+  ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+  const std::string display = server.Name();
+  const std::string env = server.Env();
 
-  Child app;
+  test_support::ChildProcess app;
   app.Start({program}, {{"DISPLAY", display}, {"QT_QPA_PLATFORM", "xcb"}});
   std::string dialog;
-  for (int i = 0; i < 200 && dialog.empty(); ++i) {
+  // A loaded machine may take long to start its first Qt program.
+  for (int i = 0; i < 1200 && dialog.empty(); ++i) {
     std::this_thread::sleep_for(50ms);
     dialog = Capture(env + "xdotool search --name 'Water Retention Options' 2>/dev/null | head -1");
   }

@@ -1,0 +1,126 @@
+#pragma once
+// For end-to-end tests that start a built program in a real window: a child
+// process handle, and an X server of the test's own (Xvfb) on a display number
+// that the server picks itself, so that tests running at the same time never
+// share or fight over a display.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test_support {
+
+inline bool OnPath(const char* tool) {
+  const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// Output of a shell command, trailing line ends removed.
+inline std::string Capture(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// A child process with environment additions and its output thrown away;
+// terminated when the object goes.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess() { Stop(); }
+
+  // keepFd stays open in the child (for Xvfb's -displayfd).
+  void Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+             int keepFd = -1) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0), dup2(null, 1), dup2(null, 2);
+    for (int fd = 3; fd < 256; ++fd)
+      if (fd != keepFd) close(fd);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+
+  // True when the process ended on its own within the time.
+  bool WaitExit(std::chrono::milliseconds limit, int* status) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (waitpid(pid_, status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Xvfb on a free display: the server reports the number it took on a pipe
+// once it accepts clients.
+class VirtualDisplay {
+ public:
+  // False when the server did not come up within the time.
+  bool Start(std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    server_.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp"},
+                  {}, fds[1]);
+    close(fds[1]);
+    std::string number;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd ready{fds[0], POLLIN, 0};
+      if (poll(&ready, 1, 100) <= 0) continue;
+      char c = 0;
+      if (read(fds[0], &c, 1) != 1) break;
+      if (c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) return false;
+    name_ = ":" + number;
+    return true;
+  }
+
+  const std::string& Name() const { return name_; }
+  // Prefix for shell commands that talk to this display ("DISPLAY=:3 ").
+  std::string Env() const { return "DISPLAY=" + name_ + " "; }
+
+ private:
+  ChildProcess server_;
+  std::string name_;
+};
+
+}  // namespace test_support
