@@ -19,13 +19,4 @@ ScaledLength ScaleFileLength(double bytes) {
   return length;
 }
 
-int32_t DigitCount(int64_t value) {
-  int32_t digits = 1;
-  while (value >= 10) {
-    value /= 10;
-    ++digits;
-  }
-  return digits;
-}
-
 }  // namespace generator

@@ -18,7 +18,4 @@ struct ScaledLength {
 // Divides by 1024 while the value is at least 1024, at most three times.
 ScaledLength ScaleFileLength(double bytes);
 
-// Decimal digits of a value >= 0 (1 for 0..9).
-int32_t DigitCount(int64_t value);
-
 }  // namespace generator

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "generator/file_length.h"
+#include "core/square_texts.h"
 #include "generator/morvane.h"
 
 namespace generator {
@@ -16,28 +17,14 @@ double RoundTo3(double value) { return std::round(value * 1000) / 1000; }
 
 void Morvane::PrepareRun() {
   core::SquareState& s = Square;
-  const int32_t digits = DigitCount(s.HighNumber);
+  const int32_t digits = rt::DigitCount(s.HighNumber);
   Run.LengthUnit = "Bytes";
   Rt.ProcessEvents();
   Run.FileLength = EstimateFileLength(s.Order, digits, Run.SquareCount);
 
   Rt.ClearScreen();
-  static constexpr const char* kModeTexts[] = {", random numbers from", ", distinct numbers from",
-                                               ", consecutive numbers from"};
-  if (s.NumberMode >= 0 && s.NumberMode <= 2) {
-    Rt.PrintText(" Order");
-    Rt.PrintNumber(s.Order);
-    Rt.PrintText(kModeTexts[s.NumberMode]);
-    Rt.PrintNumber(s.LowNumber);
-    Rt.PrintText("to");
-    Rt.PrintNumber(s.HighNumber);
-    Rt.PrintLine("   -   [Esc] = stop");
-  }
-  Rt.PrintText(" Magic lines:");
-  if (s.MagicLines & 1) Rt.PrintText(" rows");
-  if (s.MagicLines & 2) Rt.PrintText(" columns");
-  if (s.MagicLines & 4) Rt.PrintText(" diagonals");
-  if (s.MagicLines == 0) Rt.PrintText(" none");
+  core::PrintNumbersLine(s);
+  core::PrintMagicLines(s);
   Rt.NewLine();
 
   s.CreateArrays();
@@ -47,12 +34,7 @@ void Morvane::PrepareRun() {
   const std::string timeText = rt::ReplaceAll(Rt.TimeText(), ":", "-");
   const std::string dateText = Rt.DateText().substr(0, 10);
 
-  static constexpr const char* kModeTags[] = {"RN-", "DN-", "CN-"};
-  Run.FileTag = kModeTags[s.NumberMode];
-  if (s.MagicLines & 1) Run.FileTag += "R";
-  if (s.MagicLines & 2) Run.FileTag += "C";
-  if (s.MagicLines & 4) Run.FileTag += "D";
-  if (s.MagicLines == 0) Run.FileTag += "N";
+  Run.FileTag = core::FileTag(s);
 
   const std::string n = rt::IntText(s.Order);
   Run.OutputFileName = "Squares " + Run.FileTag + " " + n + "x" + n + " from " +

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "generator/file_length.h"
+#include "runtime/numbers.h"
 
 namespace generator {
 
@@ -152,7 +152,7 @@ void SquareWriter::BuildFieldWords() {
 
 void SquareWriter::Prepare(int32_t order, int32_t highNumber, char separator) {
   order_ = order;
-  digits_ = DigitCount(highNumber);
+  digits_ = rt::DigitCount(highNumber);
   separator_ = separator;
   const int64_t n = order;
   rowBytes_ = n * digits_ + (n - 1) + 2;

@@ -78,6 +78,19 @@ std::string PadNumber(int64_t value, int width) {
   return RightAligned(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)), width);
 }
 
+void AppendPadded(std::string& text, int64_t value, int width) {
+  char buffer[kShortBuffer];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  for (auto count = result.ptr - buffer; count < width; ++count) text.push_back(' ');
+  text.append(buffer, result.ptr);
+}
+
+int DigitCount(int64_t value) {
+  int digits = 1;
+  while (value >= 10) value /= 10, ++digits;
+  return digits;
+}
+
 std::string FixedNumber(double value, int width, int decimals) {
   if (!std::isfinite(value)) return RightAligned(RealText(value), width);
   decimals = std::clamp(decimals, 0, 340);

@@ -13,6 +13,11 @@ std::string IntText(int64_t value);
 // The value's digits right-aligned in a field of `width` characters, blanks on
 // the left; never cut when the digits need more room.
 std::string PadNumber(int64_t value, int width);
+// Appends the value as PadNumber gives it, without building a temporary text
+// (for rows of a square printed or written field by field).
+void AppendPadded(std::string& text, int64_t value, int width);
+// Decimal digits of a value >= 0: 1 for 0..9, 2 for 10..99.
+int DigitCount(int64_t value);
 // A real with `decimals` digits after the point (rounded), right-aligned in a
 // field of `width` characters, never cut: FixedNumber(2.5, 8, 2) == "    2.50".
 std::string FixedNumber(double value, int width, int decimals);

@@ -9,21 +9,6 @@
 #include "survey/tarnquist.h"
 
 namespace survey {
-namespace {
-
-int DigitCount(int64_t value) {
-  int digits = 1;
-  while (value >= 10) value /= 10, ++digits;
-  return digits;
-}
-
-void AppendPadded(std::string& text, int64_t value, int width) {
-  const std::string digits = rt::IntText(value);
-  for (int i = static_cast<int>(digits.size()); i < width; ++i) text.push_back(' ');
-  text += digits;
-}
-
-}  // namespace
 
 void Tarnquist::ReportFileFailure(int channel, const std::string& fileName) {
   std::string reason = Rt.Files().LastError(channel);
@@ -78,7 +63,7 @@ bool Tarnquist::WriteDataFile() {
 
 bool Tarnquist::WriteSquareGrid() {
   const int n = Square.Order;
-  const int w = DigitCount(Square.HighNumber);
+  const int w = rt::DigitCount(Square.HighNumber);
   const std::string& S = Params.Separator;
   const int32_t* cells = Square.Cells.data();
   const int32_t* level = Water.WaterLevel.data();
@@ -91,7 +76,7 @@ bool Tarnquist::WriteSquareGrid() {
       lineText_.assign(1, ' ');
       for (int c = 1; c <= n; ++c) {
         lineText_ += S;
-        AppendPadded(lineText_, fieldValue((r - 1) * n + c), w);
+        rt::AppendPadded(lineText_, fieldValue((r - 1) * n + c), w);
       }
       if (!Rt.WriteLine(ch, lineText_)) return false;
     }

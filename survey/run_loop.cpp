@@ -5,31 +5,6 @@
 #include "survey/tarnquist.h"
 
 namespace survey {
-namespace {
-
-int DigitCount(int64_t value) {
-  int digits = 1;
-  while (value >= 10) value /= 10, ++digits;
-  return digits;
-}
-
-// Appends the value right-aligned in `width` characters (never cut), as
-// PadNumber does, without building a temporary text.
-void AppendPadded(std::string& text, int64_t value, int width) {
-  char digits[24];
-  int count = 0;
-  const bool negative = value < 0;
-  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (negative) digits[count++] = '-';
-  for (int i = count; i < width; ++i) text.push_back(' ');
-  while (count > 0) text.push_back(digits[--count]);
-}
-
-}  // namespace
 
 bool Tarnquist::UsesMagicSearch() const {
   return Square.MagicLines == 7 && Square.NumberMode == 2 && Square.Order >= 4 &&
@@ -106,7 +81,7 @@ void Tarnquist::RecordSquareResult() {
 
 void Tarnquist::ShowSquare() {
   const int n = Square.Order;
-  const int w = DigitCount(Square.HighNumber);
+  const int w = rt::DigitCount(Square.HighNumber);
   const int32_t* cells = Square.Cells.data();
   const int32_t* level = Water.WaterLevel.data();
   const int32_t offset = (Run.SearchMode & 1) ? Square.LowNumber : 0;
@@ -134,7 +109,7 @@ void Tarnquist::ShowSquare() {
         Rt.SetTextColor(colour);
       }
       rowText_.push_back(' ');
-      AppendPadded(rowText_, int64_t{cells[p]} + offset, w);
+      rt::AppendPadded(rowText_, int64_t{cells[p]} + offset, w);
     }
     Rt.PrintText(rowText_);
     Rt.NewLine();

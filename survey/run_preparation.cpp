@@ -3,40 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/square_texts.h"
 #include "survey/tarnquist.h"
 
 namespace survey {
-namespace {
-
-// Decimal digits of a value >= 0.
-int DigitCount(int64_t value) {
-  int digits = 1;
-  while (value >= 10) value /= 10, ++digits;
-  return digits;
-}
-
-}  // namespace
 
 void Tarnquist::PrintHeader() {
-  const core::SquareState& s = Square;
-  Rt.PrintText(" Order");
-  Rt.PrintNumber(s.Order);
-  switch (s.NumberMode) {
-    case 0: Rt.PrintText(", random numbers from"); break;
-    case 1: Rt.PrintText(", distinct numbers from"); break;
-    default: Rt.PrintText(", consecutive numbers from"); break;
-  }
-  Rt.PrintNumber(s.LowNumber);
-  Rt.PrintText("to");
-  Rt.PrintNumber(s.HighNumber);
-  Rt.PrintLine("   -   [Esc] = stop");
-
-  Rt.PrintText(" Magic lines:");
-  if (s.MagicLines & 1) Rt.PrintText(" rows");
-  if (s.MagicLines & 2) Rt.PrintText(" columns");
-  if (s.MagicLines & 4) Rt.PrintText(" diagonals");
-  if (s.MagicLines == 0) Rt.PrintText(" none");
-  if (s.LakeFlag & 1) Rt.PrintText("  -  Lake");
+  core::PrintNumbersLine(Square);
+  core::PrintMagicLines(Square);
+  if (Square.LakeFlag & 1) Rt.PrintText("  -  Lake");
   Rt.NewLine();
 }
 
@@ -75,11 +50,7 @@ void Tarnquist::BuildFileNames() {
   const std::string n = rt::IntText(s.Order);
   std::string stem = " " + n + "x" + n + " from " + rt::IntText(s.LowNumber) + " to " +
                      rt::IntText(s.HighNumber) + " at " + dateText + "-" + timeText;
-  Run.FileTag = s.NumberMode == 0 ? "RN-" : s.NumberMode == 1 ? "DN-" : "CN-";
-  if (s.MagicLines & 1) Run.FileTag += "R";
-  if (s.MagicLines & 2) Run.FileTag += "C";
-  if (s.MagicLines & 4) Run.FileTag += "D";
-  if (s.MagicLines == 0) Run.FileTag += "N";
+  Run.FileTag = core::FileTag(s);
   stem = Run.FileTag + stem;
 
   Rt.PrintText(" Output-File: ");
@@ -98,7 +69,7 @@ void Tarnquist::PrepareRun() {
   Rt.ProcessEvents();
 
   // Font fit: narrower and smaller type for wide squares.
-  const int w = s.Order * (DigitCount(s.HighNumber) - 1);
+  const int w = s.Order * (rt::DigitCount(s.HighNumber) - 1);
   if (w > 80) {
     Rt.SetFontSize(8);
     Rt.SetFontBold(false);
@@ -133,7 +104,7 @@ void Tarnquist::PrepareRun() {
   // (The decimal logarithm plus 7, rounded, gives this column only in the
   // lower half of each decade: 5000 would end one column too far right.)
   // With no squares to make the count 0 starts in column 7.
-  Run.ProgressColumn = Params.SquareCount >= 1 ? DigitCount(Params.SquareCount) + 6 : 7;
+  Run.ProgressColumn = Params.SquareCount >= 1 ? rt::DigitCount(Params.SquareCount) + 6 : 7;
   Run.SquaresDone = 0;
 
   if (s.Order < 10) Run.BatchSize = 1000;

@@ -11,7 +11,6 @@
 
 namespace {
 
-using generator::DigitCount;
 using generator::EstimateFileLength;
 using generator::ScaleFileLength;
 using generator_test::ParseSquareFile;
@@ -64,13 +63,6 @@ TEST(MorvaneFileLength, UnitStepsOnlyAfterThePreviousOne) {
     EXPECT_EQ(length.unit, c.unit) << c.bytes;
   }
   EXPECT_NEAR(ScaleFileLength(EstimateFileLength(25, 3, 100)).value, 249.2, 0.05);
-}
-
-TEST(MorvaneFileLength, DigitCount) {
-  const std::pair<int64_t, int> cases[] = {{0, 1},  {9, 1},       {10, 2},         {99, 2},
-                                           {100, 3}, {625, 3},    {1000, 4},       {9999999, 7},
-                                           {10000000, 8}, {2147483647, 10}};
-  for (auto [value, digits] : cases) EXPECT_EQ(DigitCount(value), digits) << value;
 }
 
 // A run whose options come from "Morvane.ini" and whose dialog is accepted.

@@ -16,7 +16,6 @@
 
 namespace {
 
-using generator::DigitCount;
 using generator_test::MagicKinds;
 using generator_test::ParsedFile;
 using generator_test::ParseSquareFile;
@@ -55,7 +54,7 @@ struct ProgramRun {
     const auto files = SquareFiles();
     if (files.empty()) return {true, "", {}};
     const core::SquareState& s = program.Square;
-    return ParseSquareFile(ReadWholeFile(files.at(0)), s.Order, DigitCount(s.HighNumber),
+    return ParseSquareFile(ReadWholeFile(files.at(0)), s.Order, rt::DigitCount(s.HighNumber),
                            program.Run.Separator.at(0));
   }
 };

@@ -99,7 +99,7 @@ TEST(MorvaneSquareWriter, ManyBuffersMatchTheFieldByFieldText) {
       square.resize(static_cast<size_t>(c.order) * c.order);
       // 0..high, with every digit count up to the field width.
       for (int32_t& cell : square) {
-        const int digits = 1 + static_cast<int>(random.Below(generator::DigitCount(c.high)));
+        const int digits = 1 + static_cast<int>(random.Below(rt::DigitCount(c.high)));
         int64_t limit = 1;
         for (int k = 0; k < digits; ++k) limit *= 10;
         limit = std::min<int64_t>(limit - 1, c.high);

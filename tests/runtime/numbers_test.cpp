@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -28,7 +29,18 @@ TEST(PadNumber, RightAlignedNeverCut) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(rt::PadNumber(c.value, c.width), c.text) << c.value << " in " << c.width;
+    // Appending gives the same field behind what the text already holds.
+    std::string row = "|";
+    rt::AppendPadded(row, c.value, c.width);
+    EXPECT_EQ(row, std::string("|") + c.text) << c.value << " in " << c.width;
   }
+}
+
+TEST(DigitCount, DecimalDigits) {
+  const std::pair<int64_t, int> cases[] = {{0, 1},  {9, 1},       {10, 2},         {99, 2},
+                                           {100, 3}, {625, 3},    {1000, 4},       {9999999, 7},
+                                           {10000000, 8}, {2147483647, 10}};
+  for (auto [value, digits] : cases) EXPECT_EQ(rt::DigitCount(value), digits) << value;
 }
 
 TEST(FixedNumber, RoundedRightAlignedNeverCut) {
