@@ -72,11 +72,11 @@ void Morvane::PrepareRun() {
   Rt.PrintText(" Number of squares:");
   Rt.PrintNumberLine(Run.SquareCount);
   Run.StartTime = Rt.Timer();
-  // Without squares the logarithm has no value; the count 0 then stands in column 7.
-  Run.ProgressColumn =
-      Run.SquareCount >= 1
-          ? static_cast<int32_t>(std::lround(std::log10(static_cast<double>(Run.SquareCount)) + 7))
-          : 7;
+  // The running count, right-aligned in 15 characters, ends under the last digit
+  // of the total: the total's digits plus 6 (the rounded logarithm plus 7 is the
+  // same column only in the lower half of each decade). Without squares the
+  // count 0 stands in column 7.
+  Run.ProgressColumn = Run.SquareCount >= 1 ? rt::DigitCount(Run.SquareCount) + 6 : 7;
   Run.SquaresDone = 0;
   if (s.MagicLines != 0) {
     Run.BatchSize = 1;

@@ -168,14 +168,18 @@ TEST(MorvaneFlow, HeaderTagAndBatchSizeByOptions) {
 }
 
 TEST(MorvaneFlow, ProgressColumnFollowsTheTotal) {
-  const std::pair<int64_t, int> cases[] = {{0, 7},  {1, 7},  {3, 7},       {4, 8},
-                                           {25, 8}, {100, 9}, {1000000, 13}, {31622776, 14},
-                                           {31622777, 15}};
+  const std::pair<int64_t, int> cases[] = {{0, 7},   {1, 7},   {4, 7},        {9, 7},
+                                           {10, 8},  {25, 8},  {99, 8},       {100, 9},
+                                           {5000, 10}, {1000000, 13}, {31622777, 14}};
   for (auto [count, column] : cases) {
     ProgramRun run({"column", 1, 0, 3, 1, 9, count, 2});
     run.rt.QueueClose(6);  // a few squares are enough
     run.Go();
     EXPECT_EQ(run.program.Run.ProgressColumn, column) << count;
+    // The count's field ends where the total's digits end in the row above.
+    const std::string total = rt::IntText(count);
+    EXPECT_EQ(column + 14, static_cast<int>(std::string(" Number of squares: ").size() + total.size()))
+        << count;
   }
 }
 
