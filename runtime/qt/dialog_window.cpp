@@ -20,13 +20,13 @@ DialogWindow::DialogWindow(QWidget* parent, EventQueue& events)
   setSizeGripEnabled(false);
 }
 
-void DialogWindow::AddControl(const ControlSpec& spec) {
-  const QString caption = QString::fromUtf8(spec.caption.data(),
-                                            static_cast<qsizetype>(spec.caption.size()));
-  const int id = spec.identifier;
+void DialogWindow::AddControl(const ControlSpec& control) {
+  const QString caption = QString::fromUtf8(control.caption.data(),
+                                            static_cast<qsizetype>(control.caption.size()));
+  const int id = control.identifier;
   QWidget* widget = nullptr;
   bool isOption = false;
-  switch (spec.kind) {
+  switch (control.kind) {
     case ControlKind::Label: {
       auto* label = new QLabel(caption, this);
       label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -53,7 +53,7 @@ void DialogWindow::AddControl(const ControlSpec& spec) {
       if (!lastWasOption_) {
         optionGroup_ = new QButtonGroup(this);
         optionGroup_->setExclusive(true);
-      } else if (spec.style == ControlStyle::AutoOptionNoTab) {
+      } else if (control.style == ControlStyle::AutoOptionNoTab) {
         // One tab stop per group; the arrow keys move within it.
         option->setFocusPolicy(Qt::ClickFocus);
       }
@@ -78,18 +78,18 @@ void DialogWindow::AddControl(const ControlSpec& spec) {
     }
   }
   lastWasOption_ = isOption;
-  widget->setObjectName(QString::fromStdString(spec.arrayName) + '(' +
-                        QString::number(spec.index) + ')');
-  widget->setGeometry(spec.x, spec.y, spec.width, spec.height);
-  if (spec.kind == ControlKind::Frame) {
+  widget->setObjectName(QString::fromStdString(control.arrayName) + '(' +
+                        QString::number(control.index) + ')');
+  widget->setGeometry(control.x, control.y, control.width, control.height);
+  if (control.kind == ControlKind::Frame) {
     // A group's frame rectangle begins half a line above its first box, where
     // a group box would carry its caption. The border is drawn from there, as
     // a group box draws it, so it runs in the gap above the first box instead
     // of through the row above.
     const int halfLine = qRound(QFontMetricsF(font()).height()) / 2;
-    widget->setGeometry(spec.x, spec.y + halfLine, spec.width, std::max(1, spec.height - halfLine));
+    widget->setGeometry(control.x, control.y + halfLine, control.width, std::max(1, control.height - halfLine));
   }
-  if (spec.kind != ControlKind::Frame) controls_[id] = widget;
+  if (control.kind != ControlKind::Frame) controls_[id] = widget;
 }
 
 QWidget* DialogWindow::Control(int identifier) const {

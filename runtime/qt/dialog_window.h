@@ -16,7 +16,7 @@ class DialogWindow : public QDialog {
  public:
   DialogWindow(QWidget* parent, EventQueue& events);
 
-  void AddControl(const ControlSpec& spec);
+  void AddControl(const ControlSpec& control);
   // The control with this identifier, or null. Frames (identifier 0) are not kept.
   QWidget* Control(int identifier) const;
   void SetDefaultButton(int identifier);

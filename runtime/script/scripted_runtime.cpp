@@ -30,14 +30,14 @@ std::invalid_argument NoControl(int identifier) {
 
 const ControlRecord* DialogRecord::Find(int identifier) const {
   for (const ControlRecord& control : controls) {
-    if (control.spec.identifier == identifier) return &control;
+    if (control.definition.identifier == identifier) return &control;
   }
   return nullptr;
 }
 
 const ControlRecord* DialogRecord::Find(std::string_view arrayName, int index) const {
   for (const ControlRecord& control : controls) {
-    if (control.spec.arrayName == arrayName && control.spec.index == index) return &control;
+    if (control.definition.arrayName == arrayName && control.definition.index == index) return &control;
   }
   return nullptr;
 }
@@ -54,12 +54,12 @@ int DialogHandle::IsChecked(int identifier) const { return Need(identifier).chec
 
 std::string DialogHandle::Text(int identifier) const {
   const ControlRecord& control = Need(identifier);
-  return control.spec.kind == ControlKind::TextBox ? control.text : control.spec.caption;
+  return control.definition.kind == ControlKind::TextBox ? control.text : control.definition.caption;
 }
 
 void DialogHandle::Tick(int identifier) {
   ControlRecord& control = Need(identifier);
-  if (control.spec.kind == ControlKind::OptionButton) {
+  if (control.definition.kind == ControlKind::OptionButton) {
     ScriptedRuntime::Select(*record_, control);
   } else {
     control.checked = 1;
@@ -70,7 +70,7 @@ void DialogHandle::Untick(int identifier) { Need(identifier).checked = 0; }
 
 void DialogHandle::SetText(int identifier, std::string_view text) {
   ControlRecord& control = Need(identifier);
-  if (control.spec.kind != ControlKind::TextBox) {
+  if (control.definition.kind != ControlKind::TextBox) {
     throw std::invalid_argument("control " + std::to_string(identifier) + " is no text box");
   }
   control.text.assign(text);
@@ -90,7 +90,7 @@ void DialogHandle::PressButton(int number) {
   if (!button) {
     throw std::invalid_argument("the dialog has no command button " + std::to_string(number));
   }
-  PressCommand(button->spec.identifier);
+  PressCommand(button->definition.identifier);
 }
 
 void DialogHandle::PressEnter() {
@@ -207,7 +207,7 @@ const DialogRecord* ScriptedRuntime::FindDialog(int dialog) const {
 
 void ScriptedRuntime::Select(DialogRecord& record, ControlRecord& control) {
   for (ControlRecord& other : record.controls) {
-    if (other.spec.kind == ControlKind::OptionButton && other.group == control.group) {
+    if (other.definition.kind == ControlKind::OptionButton && other.group == control.group) {
       other.checked = 0;
     }
   }
@@ -253,13 +253,13 @@ void ScriptedRuntime::SetDialogSize(int outerWidth, int outerHeight) {
 void ScriptedRuntime::CreateControl(const ControlSpec& control) {
   DialogRecord& record = CurrentDialog();
   ControlRecord created;
-  created.spec = control;
+  created.definition = control;
   if (control.kind == ControlKind::TextBox) created.text = control.caption;
   if (control.kind == ControlKind::OptionButton) {
     // An option button right after another one joins its group; any other
     // control before it (the group's frame) starts a new group.
     const bool continues = !record.controls.empty() &&
-                           record.controls.back().spec.kind == ControlKind::OptionButton;
+                           record.controls.back().definition.kind == ControlKind::OptionButton;
     created.group = continues ? record.controls.back().group : ++nextGroup_;
   }
   record.controls.push_back(std::move(created));
@@ -277,7 +277,7 @@ void ScriptedRuntime::SetCheck(int dialog, int identifier, int state) {
   const ControlRecord* found = record->Find(identifier);
   if (!found) return;  // like a real dialog: an unknown control is ignored
   ControlRecord& control = const_cast<ControlRecord&>(*found);
-  if (control.spec.kind == ControlKind::OptionButton && state != 0) {
+  if (control.definition.kind == ControlKind::OptionButton && state != 0) {
     Select(*record, control);
   } else {
     control.checked = state != 0 ? 1 : 0;
@@ -294,7 +294,7 @@ std::string ScriptedRuntime::ControlText(int dialog, int identifier) const {
   const DialogRecord* record = FindDialog(dialog);
   const ControlRecord* control = record ? record->Find(identifier) : nullptr;
   if (!control) return {};
-  return control->spec.kind == ControlKind::TextBox ? control->text : control->spec.caption;
+  return control->definition.kind == ControlKind::TextBox ? control->text : control->definition.caption;
 }
 
 void ScriptedRuntime::WaitDialogEvent() {
@@ -322,8 +322,8 @@ void ScriptedRuntime::WaitDialogEvent() {
   if (event.clicked != 0) {
     if (const ControlRecord* found = record.Find(event.clicked)) {
       ControlRecord& control = const_cast<ControlRecord&>(*found);
-      if (control.spec.kind == ControlKind::CheckBox) control.checked ^= 1;
-      if (control.spec.kind == ControlKind::OptionButton) Select(record, control);
+      if (control.definition.kind == ControlKind::CheckBox) control.checked ^= 1;
+      if (control.definition.kind == ControlKind::OptionButton) Select(record, control);
     }
   }
   eventMessage_ = event.message;

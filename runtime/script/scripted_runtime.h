@@ -87,7 +87,7 @@ struct BoxRecord {
 
 // One control of a dialog with its live state.
 struct ControlRecord {
-  ControlSpec spec;
+  ControlSpec definition;
   int checked = 0;    // check boxes and option buttons
   std::string text;   // text boxes: starts as the caption
   int group = 0;      // option buttons: number of their group (from 1), else 0

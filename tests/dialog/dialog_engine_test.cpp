@@ -44,8 +44,8 @@ TEST_F(DialogEngineTest, WithoutButtonsTheDialogGetsOkAndAbbruch) {
   ASSERT_NE(rec.Find("D_Cmd", 1), nullptr);
   ASSERT_NE(rec.Find("D_Cmd", 2), nullptr);
   EXPECT_EQ(rec.Find("D_Cmd", 3), nullptr);
-  EXPECT_EQ(rec.Find("D_Cmd", 1)->spec.caption, "OK");
-  EXPECT_EQ(rec.Find("D_Cmd", 2)->spec.caption, "Abbruch");
+  EXPECT_EQ(rec.Find("D_Cmd", 1)->definition.caption, "OK");
+  EXPECT_EQ(rec.Find("D_Cmd", 2)->definition.caption, "Abbruch");
   EXPECT_EQ(rec.defaultButton, 101);
   EXPECT_EQ(rec.cancelButton, 102);
   // The built-in button row is the second entry.
@@ -249,9 +249,9 @@ TEST_F(DialogEngineTest, SingleCheckBoxWithoutTextOrFrame) {
       EXPECT_EQ(shown, initial);
       EXPECT_EQ(save, tick ? 1 : 0);
       ASSERT_NE(rec.Find("D_L", 1), nullptr);
-      EXPECT_EQ(rec.Find("D_L", 1)->spec.caption, "Save options?");
+      EXPECT_EQ(rec.Find("D_L", 1)->definition.caption, "Save options?");
       ASSERT_NE(rec.Find(501), nullptr);
-      EXPECT_EQ(rec.Find(501)->spec.caption, "");
+      EXPECT_EQ(rec.Find(501)->definition.caption, "");
       EXPECT_EQ(rec.Find("D_G", 1), nullptr);
     }
   }
@@ -265,9 +265,9 @@ TEST_F(DialogEngineTest, EmptyPiecesGiveBoxesWithEmptyTexts) {
     dlg.Tick(503);
     dlg.PressButton(1);
   });
-  EXPECT_EQ(rec.Find(501)->spec.caption, "");
-  EXPECT_EQ(rec.Find(502)->spec.caption, "b");
-  EXPECT_EQ(rec.Find(503)->spec.caption, "");
+  EXPECT_EQ(rec.Find(501)->definition.caption, "");
+  EXPECT_EQ(rec.Find(502)->definition.caption, "b");
+  EXPECT_EQ(rec.Find(503)->definition.caption, "");
   EXPECT_EQ(rec.Find("D_L", 2), nullptr);  // later rows of a group have no label
   EXPECT_EQ(bits, 4);
 }
@@ -319,7 +319,7 @@ TEST_F(DialogEngineTest, NumberFieldShowsItsValueReadableBack) {
   double order = 15;
   engine.DlgNumberField("Order:", order);
   const rt::DialogRecord& rec = Show([](rt::DialogHandle& d) { d.PressButton(1); });
-  EXPECT_EQ(rec.Find(201)->spec.caption, "15");
+  EXPECT_EQ(rec.Find(201)->definition.caption, "15");
 }
 
 // Every kind of entry changed in the dialog, then cancelled: only the result
@@ -397,8 +397,8 @@ TEST_F(DialogEngineTest, NextDialogStartsEmptyAsDialogWithTheDefaultFont) {
     EXPECT_EQ(rec.fontSwitch1, 1);
     EXPECT_EQ(rec.fontSwitch2, c.beginSwitch2);
     ASSERT_EQ(rec.controls.size(), 2u);
-    EXPECT_EQ(rec.controls[0].spec.caption, "OK");
-    EXPECT_EQ(rec.controls[1].spec.caption, "Abbruch");
+    EXPECT_EQ(rec.controls[0].definition.caption, "OK");
+    EXPECT_EQ(rec.controls[1].definition.caption, "Abbruch");
     EXPECT_EQ(rec.outerHeight, 10 + 26 + 40);
     EXPECT_EQ(button, 1);  // the earlier dialog's variable is no longer bound
   }
@@ -442,9 +442,9 @@ TEST_F(DialogEngineTest, MoreThanTwentyEntriesGrowTheTable) {
   });
   EXPECT_EQ(rec.outerHeight, 10 + entries * 26 + 40);
   ASSERT_NE(rec.Find("D_TB", kFields), nullptr);
-  EXPECT_EQ(rec.Find("D_TB", kFields)->spec.caption, std::to_string(kFields));
+  EXPECT_EQ(rec.Find("D_TB", kFields)->definition.caption, std::to_string(kFields));
   ASSERT_NE(rec.Find("D_Cmd", 22), nullptr);
-  EXPECT_EQ(rec.Find("D_Cmd", 22)->spec.y, 15 + (entries - 1) * 26);
+  EXPECT_EQ(rec.Find("D_Cmd", 22)->definition.y, 15 + (entries - 1) * 26);
   EXPECT_EQ(rec.cancelButton, 122);
   EXPECT_EQ(button, 21);
   EXPECT_EQ(values[kFields], 42);

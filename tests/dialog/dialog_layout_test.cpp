@@ -227,25 +227,25 @@ TEST_P(ProgramDialogLayout, ControlsAndOuterSizeFollowTheLayoutRules) {
 
   ASSERT_EQ(rec.controls.size(), expected.controls.size());
   for (size_t i = 0; i < expected.controls.size(); ++i)
-    EXPECT_EQ(rec.controls[i].spec, expected.controls[i]) << "control " << i;
+    EXPECT_EQ(rec.controls[i].definition, expected.controls[i]) << "control " << i;
 
   // Key rows by hand: the first label, the first option's frame and box, the
   // last command button.
   const rt::ControlRecord* label = rec.Find("D_L", 1);
   ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->spec.width, c.labelWidth);
+  EXPECT_EQ(label->definition.width, c.labelWidth);
   const rt::ControlRecord* frame = rec.Find("D_G", 1);
   ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->spec.x, c.labelWidth + 20 - 3);
-  EXPECT_EQ(frame->spec.y, 15 - 8 - 3);
-  EXPECT_EQ(frame->spec.width, c.valueWidth + 6);
-  EXPECT_EQ(frame->spec.height, 26 * 3 + 8 + 2);
+  EXPECT_EQ(frame->definition.x, c.labelWidth + 20 - 3);
+  EXPECT_EQ(frame->definition.y, 15 - 8 - 3);
+  EXPECT_EQ(frame->definition.width, c.valueWidth + 6);
+  EXPECT_EQ(frame->definition.height, 26 * 3 + 8 + 2);
   const rt::ControlRecord* cancel = rec.Find("D_Cmd", 2);
   ASSERT_NE(cancel, nullptr);
-  EXPECT_EQ(cancel->spec.identifier, 102);
-  EXPECT_EQ(cancel->spec.x, 10 + 56 + 5);
-  EXPECT_EQ(cancel->spec.y, 15 + (c.entries - 1) * 26);
-  EXPECT_EQ(cancel->spec.width, 56);  // "CancelX"
+  EXPECT_EQ(cancel->definition.identifier, 102);
+  EXPECT_EQ(cancel->definition.x, 10 + 56 + 5);
+  EXPECT_EQ(cancel->definition.y, 15 + (c.entries - 1) * 26);
+  EXPECT_EQ(cancel->definition.width, 56);  // "CancelX"
   EXPECT_EQ(rec.defaultButton, 101);
   EXPECT_EQ(rec.cancelButton, 102);
 }
@@ -278,13 +278,13 @@ TEST(DialogLayout, FractionalMetricsAreRoundedToWholePixels) {
   const Layout expected = ExpectedLayout(kTarnquistItems, runtime);
   ASSERT_EQ(rec.controls.size(), expected.controls.size());
   for (size_t i = 0; i < expected.controls.size(); ++i)
-    EXPECT_EQ(rec.controls[i].spec, expected.controls[i]) << "control " << i;
+    EXPECT_EQ(rec.controls[i].definition, expected.controls[i]) << "control " << i;
   // 7.4 pixels per character: "How many squares?" 125.8 -> 126, "squares (min,
   // max)." 140.6 -> 141 (+ 20), "CancelX" 51.8 -> 52; lh 15.5 -> 16.
-  EXPECT_EQ(rec.Find("D_L", 1)->spec.width, 126);
-  EXPECT_EQ(rec.Find("D_B", 1)->spec.width, 161);
-  EXPECT_EQ(rec.Find("D_Cmd", 1)->spec.width, 52);
-  EXPECT_EQ(rec.Find("D_B", 1)->spec.height, 16);
+  EXPECT_EQ(rec.Find("D_L", 1)->definition.width, 126);
+  EXPECT_EQ(rec.Find("D_B", 1)->definition.width, 161);
+  EXPECT_EQ(rec.Find("D_Cmd", 1)->definition.width, 52);
+  EXPECT_EQ(rec.Find("D_B", 1)->definition.height, 16);
   EXPECT_EQ(rec.outerWidth, 126 + 161 + 10 + 20);
   EXPECT_EQ(rec.outerHeight, 10 + 17 * 26 + 40);
 }

@@ -343,7 +343,7 @@ TEST_F(ScriptedDialog, RecordsTheDialogAsBuilt) {
   EXPECT_EQ(d.cancelButton, 102);
   EXPECT_TRUE(d.shown);
   ASSERT_NE(d.Find("D_Cmd", 2), nullptr);
-  EXPECT_EQ(d.Find("D_Cmd", 2)->spec.caption, "Cancel");
+  EXPECT_EQ(d.Find("D_Cmd", 2)->definition.caption, "Cancel");
   EXPECT_EQ(d.Find(999), nullptr);
   EXPECT_EQ(rt_.ControlText(kDialog, 201), "15");
   EXPECT_EQ(rt_.ControlText(kDialog, 603), "distinct");

@@ -61,11 +61,11 @@ TEST_F(OptionsFlow, NoSettingsFileShowsTheDefaultsInTheNamedDialog) {
   for (size_t i = 0; i < std::size(entries); ++i) {
     const rt::ControlRecord* label = d.Find("D_L", entries[i]);
     ASSERT_NE(label, nullptr) << labels[i];
-    EXPECT_EQ(label->spec.caption, labels[i]);
+    EXPECT_EQ(label->definition.caption, labels[i]);
   }
   ASSERT_NE(d.Find("D_Cmd", 1), nullptr);
-  EXPECT_EQ(d.Find("D_Cmd", 1)->spec.caption, "Ok");
-  EXPECT_EQ(d.Find("D_Cmd", 2)->spec.caption, "Cancel");
+  EXPECT_EQ(d.Find("D_Cmd", 1)->definition.caption, "Ok");
+  EXPECT_EQ(d.Find("D_Cmd", 2)->definition.caption, "Cancel");
   EXPECT_EQ(d.defaultButton, 101);
 }
 

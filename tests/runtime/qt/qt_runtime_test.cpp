@@ -321,7 +321,7 @@ class QtDialogTest : public QtRuntimeTest {
     runtime_->CreateDialog(kDialog, "Options   ");
     runtime_->SetDialogFont("Arial", 12, 1, 0);
     runtime_->SetDialogSize(320, 300);
-    for (const rt::ControlSpec& spec : specs_) runtime_->CreateControl(spec);
+    for (const rt::ControlSpec& control : specs_) runtime_->CreateControl(control);
     runtime_->SetDefaultButton(101);
     runtime_->SetCancelButton(102);
     runtime_->ShowDialog(kDialog);
@@ -362,13 +362,13 @@ TEST_F(QtDialogTest, ControlsStandWhereTheyWerePlacedAndFitTheDialog) {
   ASSERT_NE(Dialog(), nullptr);
   EXPECT_TRUE(Dialog()->isVisible());
   EXPECT_TRUE(Dialog()->isModal());
-  for (const rt::ControlSpec& spec : specs_) {
-    const std::string name = spec.arrayName + "(" + std::to_string(spec.index) + ")";
+  for (const rt::ControlSpec& control : specs_) {
+    const std::string name = control.arrayName + "(" + std::to_string(control.index) + ")";
     SCOPED_TRACE(name);
     const QWidget* widget = Control<QWidget>(name.c_str());
     ASSERT_NE(widget, nullptr);
-    const QRect placed(spec.x, spec.y, spec.width, spec.height);
-    if (spec.kind == K::Frame) {
+    const QRect placed(control.x, control.y, control.width, control.height);
+    if (control.kind == K::Frame) {
       // A frame draws its border like a group box, from half a line below the
       // top of its rectangle; it still holds its group's option buttons.
       EXPECT_TRUE(placed.contains(widget->geometry()));
