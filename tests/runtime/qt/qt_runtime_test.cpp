@@ -321,7 +321,7 @@ class QtDialogTest : public QtRuntimeTest {
     runtime_->CreateDialog(kDialog, "Options   ");
     runtime_->SetDialogFont("Arial", 12, 1, 0);
     runtime_->SetDialogSize(320, 300);
-    for (const rt::ControlSpec& control : specs_) runtime_->CreateControl(control);
+    for (const rt::ControlSpec& control : controls_) runtime_->CreateControl(control);
     runtime_->SetDefaultButton(101);
     runtime_->SetCancelButton(102);
     runtime_->ShowDialog(kDialog);
@@ -344,7 +344,7 @@ class QtDialogTest : public QtRuntimeTest {
   using S = rt::ControlStyle;
   // Two option groups (the second starts after the check box), a text box and
   // two buttons, laid out as the dialog engine lays out its rows.
-  const std::vector<rt::ControlSpec> specs_ = {
+  const std::vector<rt::ControlSpec> controls_ = {
       {K::Label, "D_L", 1, "Numbers?", 401, 10, 15, 90, 22, S::Static},
       {K::Frame, "D_G", 1, "", 0, 107, 2, 126, 72, S::Static},
       {K::OptionButton, "D_B", 1, "random", 601, 110, 15, 120, 20, S::AutoOptionNoTab},
@@ -362,7 +362,7 @@ TEST_F(QtDialogTest, ControlsStandWhereTheyWerePlacedAndFitTheDialog) {
   ASSERT_NE(Dialog(), nullptr);
   EXPECT_TRUE(Dialog()->isVisible());
   EXPECT_TRUE(Dialog()->isModal());
-  for (const rt::ControlSpec& control : specs_) {
+  for (const rt::ControlSpec& control : controls_) {
     const std::string name = control.arrayName + "(" + std::to_string(control.index) + ")";
     SCOPED_TRACE(name);
     const QWidget* widget = Control<QWidget>(name.c_str());
