@@ -27,6 +27,9 @@ Tarnquist::Tarnquist(rt::Runtime& runtime)
 void Tarnquist::Main() {
   SetupWindow(kVersionText);
   SetDefaults();
+  // Tarnquist's engine begins its dialogs with the second font switch on; the
+  // options dialog turns it off again.
+  Dlg.DlgBeginFontSwitch2 = 1;
   Dlg.DlgInit();
   ShowStartScreen();
   LoadAndAskOptions();
