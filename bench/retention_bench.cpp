@@ -112,11 +112,9 @@ void SetSquareCounters(benchmark::State& state) { state.SetItemsProcessed(state.
 
 // ---- water levels ----------------------------------------------------------
 
-void BM_WaterLevels(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const Inputs inputs = MakeInputs(n, static_cast<int>(state.range(1)));
-  retention::WaterLevels levels;
-  levels.Prepare(n, inputs.low, inputs.high);
+// Floods the inputs' squares in turn, one per iteration, with their retention.
+void FloodSquares(benchmark::State& state, retention::WaterLevels& levels, const Inputs& inputs) {
+  levels.Prepare(static_cast<int>(state.range(0)), inputs.low, inputs.high);
   size_t s = 0;
   for (auto _ : state) {
     const int32_t* cells = inputs.squares[s].data();
@@ -125,6 +123,12 @@ void BM_WaterLevels(benchmark::State& state) {
     s = (s + 1) % inputs.squares.size();
   }
   SetSquareCounters(state);
+}
+
+void BM_WaterLevels(benchmark::State& state) {
+  const Inputs inputs = MakeInputs(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  retention::WaterLevels levels;
+  FloodSquares(state, levels, inputs);
 }
 
 void BM_HeapFloodAnchor(benchmark::State& state) {
@@ -152,19 +156,10 @@ BENCHMARK(BM_HeapFloodAnchor)->Apply(WaterArgs);
 // sorted work list and the bucket queues is made.
 void BM_WaterLevelsMethod(benchmark::State& state) {
   using Method = retention::WaterLevels::Method;
-  const int n = static_cast<int>(state.range(0));
-  const Inputs inputs = MakeInputs(n, static_cast<int>(state.range(1)));
+  const Inputs inputs = MakeInputs(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   retention::WaterLevels levels;
   levels.ForceMethod(static_cast<Method>(state.range(2)));
-  levels.Prepare(n, inputs.low, inputs.high);
-  size_t s = 0;
-  for (auto _ : state) {
-    const int32_t* cells = inputs.squares[s].data();
-    levels.ComputeWaterLevels(cells);
-    benchmark::DoNotOptimize(levels.SquareRetention(cells));
-    s = (s + 1) % inputs.squares.size();
-  }
-  SetSquareCounters(state);
+  FloodSquares(state, levels, inputs);
 }
 
 void MethodArgs(benchmark::internal::Benchmark* b) {
