@@ -13,6 +13,8 @@
 // into a mask. An exchange of two cells whose difference is x is the same as
 // taking x from one and adding it to the other, so the cells move by the
 // masked difference (0 when the exchange does not help).
+#include <type_traits>
+
 #include "core/local_draws.h"
 #include "core/order_division.h"
 #include "core/square_state.h"
@@ -118,64 +120,41 @@ void SquareState::BalanceDiagonals() {
   LocalDraws draws(Rt);
   uint64_t made = 0;
 
-  // Main diagonal: cells 1, 1 + (n+1), ..., n*n.
-  int64_t d = -MagicSum;
-  for (uint32_t r = 0; r < un; ++r) d += cells[r * (un + 1) + 1];
-  if (d != 0) {
-    for (int64_t count = 0; count < limit;) {
+  // One diagonal: its cells are exchanged with random partner cells until its
+  // sum holds MagicSum or the draws run out; true on success. The main
+  // diagonal's partners lie off the main diagonal; the anti-diagonal's lie off
+  // both, so the main diagonal keeps its sum (and the centre of an odd square,
+  // on both, stays put).
+  auto balanceDiagonal = [&](auto antiTag) {
+    constexpr bool kAnti = decltype(antiTag)::value;
+    // Main diagonal: cells 1, 1 + (n+1), ..., n*n; anti-diagonal: n, 2n-1, ..., n*n - n + 1.
+    auto cellOf = [un](uint32_t r) { return kAnti ? r * un + un - r : r * (un + 1) + 1; };
+    int64_t d = -MagicSum;
+    for (uint32_t r = 0; r < un; ++r) d += cells[cellOf(r)];
+    for (int64_t count = 0; d != 0 && count < limit;) {
       ++count;
       const uint32_t r = draws.Below(un);
       ++made;
-      const uint32_t p = r * (un + 1) + 1;
+      if (kAnti && r == mid) continue;
+      const uint32_t p = cellOf(r);
       if (mask[p] != 0) continue;
       const uint32_t q0 = draws.Below(cellCount);
       ++made;
       const uint32_t row = DivideByOrder(q0, reciprocal);
       const uint32_t col = q0 - row * un;
       const uint32_t q = q0 + 1;
+      const bool offDiagonals = kAnti ? (row != col) & (row + col != un - 1) : row != col;
       const int64_t x = int64_t{cells[p]} - cells[q];
-      const int64_t allowed = -static_cast<int64_t>((row != col) & (mask[q] == 0));
+      const int64_t allowed = -static_cast<int64_t>(offDiagonals & (mask[q] == 0));
       const int64_t delta = HelpfulPart(x, d) & allowed;
       d -= delta;
       cells[p] -= static_cast<int32_t>(delta);
       cells[q] += static_cast<int32_t>(delta);
-      if (d == 0) break;
     }
-    if (d != 0) {
-      BalanceOk = 0;
-      DrawCount += made;
-      return;
-    }
-  }
-
-  // Anti-diagonal: cells n, 2n-1, ..., n*n - n + 1. Its partner cells lie on
-  // neither diagonal, so the main diagonal keeps its sum.
-  int64_t e = -MagicSum;
-  for (uint32_t r = 0; r < un; ++r) e += cells[r * un + un - r];
-  if (e != 0) {
-    for (int64_t count = 0; count < limit;) {
-      ++count;
-      const uint32_t r = draws.Below(un);
-      ++made;
-      if (r == mid) continue;
-      const uint32_t p = r * un + un - r;
-      if (mask[p] != 0) continue;
-      const uint32_t q0 = draws.Below(cellCount);
-      ++made;
-      const uint32_t row = DivideByOrder(q0, reciprocal);
-      const uint32_t col = q0 - row * un;
-      const uint32_t q = q0 + 1;
-      const int64_t x = int64_t{cells[p]} - cells[q];
-      const int64_t allowed =
-          -static_cast<int64_t>((row != col) & (row + col != un - 1) & (mask[q] == 0));
-      const int64_t delta = HelpfulPart(x, e) & allowed;
-      e -= delta;
-      cells[p] -= static_cast<int32_t>(delta);
-      cells[q] += static_cast<int32_t>(delta);
-      if (e == 0) break;
-    }
-    if (e != 0) BalanceOk = 0;
-  }
+    return d == 0;
+  };
+  // The anti-diagonal is tried only once the main diagonal holds.
+  if (!balanceDiagonal(std::false_type{}) || !balanceDiagonal(std::true_type{})) BalanceOk = 0;
   DrawCount += made;
 }
 
