@@ -18,17 +18,7 @@ void Tarnquist::ReportFileFailure(int channel, const std::string& fileName) {
 }
 
 bool Tarnquist::WriteParameterBlock(int channel) {
-  const core::SquareState& s = Square;
-  const std::string& S = Params.Separator;
-  const char* numbers = s.NumberMode == 0 ? "random" : s.NumberMode == 1 ? "distinct" : "consecutive";
-  bool ok = Rt.WriteLine(channel, "Order" + S + rt::IntText(s.Order)) &&
-            Rt.WriteLine(channel, "Numbers" + S + numbers) &&
-            Rt.WriteLine(channel, "From" + S + rt::IntText(s.LowNumber)) &&
-            Rt.WriteLine(channel, "To" + S + rt::IntText(s.HighNumber));
-  if (ok && (s.MagicLines & 1)) ok = Rt.WriteLine(channel, "Magic" + S + "Rows");
-  if (ok && (s.MagicLines & 2)) ok = Rt.WriteLine(channel, "Magic" + S + "Columns");
-  if (ok && (s.MagicLines & 4)) ok = Rt.WriteLine(channel, "Magic" + S + "Diagonals");
-  return ok && Rt.WriteLine(channel);
+  return squareview::WriteParameterBlock(Rt, channel, Square, Params.Separator);
 }
 
 bool Tarnquist::WriteDataFile() {
@@ -62,32 +52,11 @@ bool Tarnquist::WriteDataFile() {
 }
 
 bool Tarnquist::WriteSquareGrid() {
-  const int n = Square.Order;
-  const int w = rt::DigitCount(Square.HighNumber);
-  const std::string& S = Params.Separator;
-  const int32_t* cells = Square.Cells.data();
-  const int32_t* level = Water.WaterLevel.data();
   const int64_t offset = (Run.SearchMode & 1) ? Square.LowNumber : 0;
-  const int ch = kSquaresChannel;
-
-  // One line per row: a leading blank field, then the n fields.
-  auto writeRows = [&](auto fieldValue) {
-    for (int r = 1; r <= n; ++r) {
-      lineText_.assign(1, ' ');
-      for (int c = 1; c <= n; ++c) {
-        lineText_ += S;
-        rt::AppendPadded(lineText_, fieldValue((r - 1) * n + c), w);
-      }
-      if (!Rt.WriteLine(ch, lineText_)) return false;
-    }
-    return Rt.WriteLine(ch);
-  };
-  if (!writeRows([&](int p) { return int64_t{cells[p]} + offset; })) return false;
-  Rt.ProcessEvents();
-  if (!Rt.WriteLine(ch, "water")) return false;
-  if (!writeRows([&](int p) { return int64_t{level[p]} - cells[p]; })) return false;
-  Rt.ProcessEvents();
-  return true;
+  return Grid.Write(Rt, kSquaresChannel,
+                    {Square.Order, rt::DigitCount(Square.HighNumber), Square.Cells.data(),
+                     Water.WaterLevel.data(), offset},
+                    Params.Separator);
 }
 
 bool Tarnquist::WriteSquaresFile() {

@@ -80,42 +80,9 @@ void Tarnquist::RecordSquareResult() {
 }
 
 void Tarnquist::ShowSquare() {
-  const int n = Square.Order;
-  const int w = rt::DigitCount(Square.HighNumber);
-  const int32_t* cells = Square.Cells.data();
-  const int32_t* level = Water.WaterLevel.data();
   const int32_t offset = (Run.SearchMode & 1) ? Square.LowNumber : 0;
-  auto wet = [&](int p) { return cells[p] < level[p]; };
-
-  // Each row is printed in runs of one colour; the text and colours are those
-  // of printing every field on its own after setting its colour.
-  rowText_.reserve(static_cast<size_t>(n) * (w + 1) + 1);
-  for (int r = 1; r <= n; ++r) {
-    rt::Colour runColour = Rt.Screen().CurrentColour();
-    rowText_.assign(1, ' ');
-    for (int c = 1; c <= n; ++c) {
-      const int p = (r - 1) * n + c;
-      rt::Colour colour = kLandColour;
-      if (wet(p)) {
-        colour = kWaterColour;
-      } else if ((c > 1 && wet(p - 1)) || (r > 1 && wet(p - n)) || (c < n && wet(p + 1)) ||
-                 (r < n && wet(p + n))) {
-        colour = kShoreColour;
-      }
-      if (colour != runColour) {
-        if (!rowText_.empty()) Rt.PrintText(rowText_);
-        rowText_.clear();
-        runColour = colour;
-        Rt.SetTextColor(colour);
-      }
-      rowText_.push_back(' ');
-      rt::AppendPadded(rowText_, int64_t{cells[p]} + offset, w);
-    }
-    Rt.PrintText(rowText_);
-    Rt.NewLine();
-  }
-  Rt.ProcessEvents();
-  Rt.SetTextColor(kBlack);
+  Display.Show(Rt, {Square.Order, rt::DigitCount(Square.HighNumber), Square.Cells.data(),
+                    Water.WaterLevel.data(), offset});
 }
 
 }  // namespace survey

@@ -18,9 +18,6 @@ constexpr int32_t kDataFile = 2;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kDarkRed = 0x0000C8;    // red 200
 constexpr uint32_t kDarkBlue = 0xC80000;   // blue 200
-constexpr uint32_t kWaterColour = 0xC83200;  // red 0, green 50, blue 200
-constexpr uint32_t kShoreColour = 0x0000C8;  // red 200
-constexpr uint32_t kLandColour = 0x00C864;   // red 100, green 200
 
 // Run parameters that are not part of the square state (Order, LowNumber,
 // HighNumber, NumberMode, MagicLines, LakeFlag live in core::SquareState).

@@ -12,6 +12,8 @@
 #include "retention/magic_search.h"
 #include "retention/water_levels.h"
 #include "runtime/runtime.h"
+#include "squareview/coloured_square.h"
+#include "squareview/squares_file.h"
 #include "survey/survey_options.h"
 #include "survey/survey_state.h"
 
@@ -83,13 +85,8 @@ class Tarnquist {
   retention::WaterLevels Water;
   retention::MagicSearch Search;
   dialog::DialogEngine Dlg;
-
- private:
-  // ShowSquare's row text, built in place so that printing a large extreme
-  // square allocates nothing after the first one.
-  std::string rowText_;
-  // WriteSquareGrid's line buffer.
-  std::string lineText_;
+  squareview::ColouredSquare Display;
+  squareview::SquareGridWriter Grid;
 };
 
 }  // namespace survey

@@ -136,9 +136,9 @@ TEST_F(RunFlow, ExtremeSquaresAtTheirRowsInWaterShoreAndLandColours) {
     for (int r = 0; r < 4; ++r) {
       EXPECT_EQ(Row(top + r), squareRows[r]);
       for (int c = 0; c < 4; ++c) {
-        const rt::Colour expected = kind[r][c] == 'W'   ? survey::kWaterColour
-                                    : kind[r][c] == 'S' ? survey::kShoreColour
-                                                        : survey::kLandColour;
+        const rt::Colour expected = kind[r][c] == 'W'   ? squareview::kWaterColour
+                                    : kind[r][c] == 'S' ? squareview::kShoreColour
+                                                        : squareview::kLandColour;
         // Each field: a blank and two digit columns, after the row's leading blank.
         for (int column = 2 + 3 * c; column <= 4 + 3 * c; ++column)
           EXPECT_EQ(Screen().ColourAt(column, top + r), expected) << "row " << r << " col " << c;
@@ -146,9 +146,9 @@ TEST_F(RunFlow, ExtremeSquaresAtTheirRowsInWaterShoreAndLandColours) {
     }
   }
   EXPECT_EQ(Screen().CurrentColour(), survey::kBlack);
-  EXPECT_EQ(survey::kWaterColour, rt::MakeColour(0, 50, 200));
-  EXPECT_EQ(survey::kShoreColour, rt::MakeColour(200, 0, 0));
-  EXPECT_EQ(survey::kLandColour, rt::MakeColour(100, 200, 0));
+  EXPECT_EQ(squareview::kWaterColour, rt::MakeColour(0, 50, 200));
+  EXPECT_EQ(squareview::kShoreColour, rt::MakeColour(200, 0, 0));
+  EXPECT_EQ(squareview::kLandColour, rt::MakeColour(100, 200, 0));
 }
 
 TEST_F(RunFlow, ShownExtremesAreTheRecordedOnes) {
