@@ -29,11 +29,7 @@ bool Tarnquist::WriteDataFile() {
     return false;
   }
   // With no square made the average is written as 0 and there are no classes.
-  const double average =
-      Run.SquaresDone > 0
-          ? std::round(static_cast<double>(Run.TotalRetention) / static_cast<double>(Run.SquaresDone) *
-                       1000.0) / 1000.0
-          : 0.0;
+  const double average = std::round(Run.TotalRetention.Average(Run.SquaresDone) * 1000.0) / 1000.0;
   bool ok = WriteParameterBlock(ch) &&
             Rt.WriteText(ch, "Water" + S + "Squares" + S + "Average" + S) &&
             Rt.WriteNumberLine(ch, average) && Rt.WriteLine(ch);

@@ -16,10 +16,7 @@ void Tarnquist::PrintProgressLine() {
   Rt.PrintText(rt::PadNumber(Run.SquaresDone, 15));
   Rt.PrintText("    Average Retention: ");
   // With no square made the average is shown as 0.
-  const double average = Run.SquaresDone > 0 ? static_cast<double>(Run.TotalRetention) /
-                                                   static_cast<double>(Run.SquaresDone)
-                                             : 0.0;
-  Rt.PrintLine(rt::FixedNumber(average, 15, 3));
+  Rt.PrintLine(rt::FixedNumber(Run.TotalRetention.Average(Run.SquaresDone), 15, 3));
 }
 
 void Tarnquist::RunSurvey() {
@@ -52,7 +49,7 @@ void Tarnquist::RecordSquareResult() {
                     : retention == 0    ? 0
                                         : (retention + 1) / Run.ClassWidth;
   ++Run.RetentionHistogram[static_cast<size_t>(k)];
-  Run.TotalRetention += retention;
+  Run.TotalRetention.Add(retention);
 
   const size_t cells = static_cast<size_t>(Square.CellCount) + 1;
   if (retention > Run.MaxRetention) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "survey/exact_total.h"
+
 namespace survey {
 
 // Bits of ShowSquares and CreateFiles.
@@ -32,7 +34,7 @@ struct RunState {
   int64_t MaxRetention = -1;  // -1: no square yet
   int64_t MinRetention = -1;
   int64_t CurrentRetention = 0;
-  int64_t TotalRetention = 0;
+  ExactTotal TotalRetention;  // exact for any count of squares the options allow
   int64_t SquaresDone = 0;
   double StartTime = 0;
   int32_t ProgressColumn = 7;

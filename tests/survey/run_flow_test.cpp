@@ -1,5 +1,7 @@
 // The run seen from outside: window, start screen, header rows, progress line,
 // the extreme squares and their colours, and stopping with Esc or the close box.
+#include <limits>
+
 #include "survey_test_support.h"
 
 namespace survey_test {
@@ -66,7 +68,7 @@ TEST_F(RunFlow, HeaderTotalAndProgressCountRightAligned) {
     EXPECT_EQ(progress.substr(0, c.progressColumn - 1), std::string(c.progressColumn - 1, ' '));
     EXPECT_EQ(progress.substr(totalEnd - total.size(), total.size()), total);
     EXPECT_EQ(progress[totalEnd - total.size() - 1], ' ');
-    const double average = static_cast<double>(Program().Run.TotalRetention) /
+    const double average = Program().Run.TotalRetention.ToDouble() /
                            static_cast<double>(Program().Run.SquaresDone);
     EXPECT_EQ(progress.substr(totalEnd), "    Average Retention: " + rt::FixedNumber(average, 15, 3));
   }
@@ -266,6 +268,67 @@ TEST_F(RunFlow, FinishedRunWaitsForTheWindowToClose) {
     }
   }
   EXPECT_TRUE(found);
+}
+
+// The square source stubbed to the largest retention a square can hold: a
+// border of the highest number around an inside of the lowest.
+void FillMaximalSquare(core::SquareState& s) {
+  const int n = s.Order;
+  for (int r = 1; r <= n; ++r)
+    for (int c = 1; c <= n; ++c)
+      s.Cells[(r - 1) * n + c] = r == 1 || c == 1 || r == n || c == n ? s.HighNumber : s.LowNumber;
+}
+
+// The largest run the options allow, order 250 with numbers 0..2^31 - 2, every
+// square maximal: the run is entered three squares before its end with the
+// total those squares would have left, and then finishes through the loop.
+TEST_F(RunFlow, LargestRunOfMaximalSquaresKeepsTheTotalAndAverageExact) {
+  survey::Tarnquist& p = Program();
+  survey::SurveyOptions o;
+  o.NumbersChoice = 1;
+  o.OrderEntry = 250;
+  o.LowEntry = 0;
+  o.HighEntry = 3e9;
+  o.CountEntry = 1e300;
+  o.ShowChoice = 0;
+  p.DeriveRunParameters(o);
+  p.PrepareRun();
+  const int64_t squares = p.Params.SquareCount;
+  ASSERT_EQ(squares, std::numeric_limits<int64_t>::max() - 1023);
+  const int64_t retention = p.Run.RetentionBound;
+  ASSERT_EQ(retention, int64_t{2147483646} * 248 * 248);
+
+  p.Square.NumberMode = 2;
+  p.Square.LakeFlag = 1;
+  p.Square.LakeFiller = &FillMaximalSquare;
+  // retention * count by doubling, from the type's own additions.
+  auto times = [retention](int64_t count) {
+    survey::ExactTotal sum;
+    for (int bit = 62; bit >= 0; --bit) {
+      sum.Add(survey::ExactTotal(sum));
+      if ((count >> bit) & 1) sum.Add(retention);
+    }
+    return sum;
+  };
+  p.Run.SquaresDone = squares - 3;
+  p.Run.TotalRetention = times(squares - 3);
+  p.Run.MaxRetention = p.Run.MinRetention = retention;
+  p.Params.SquareCount = 3;
+  p.RunSurvey();
+
+  EXPECT_EQ(p.Run.SquaresDone, squares);
+  EXPECT_EQ(p.Run.MaxRetention, retention);
+  // The product in 128 bits, by 32-bit halves so that no 64-bit step wraps.
+  const uint64_t a = static_cast<uint64_t>(retention), b = static_cast<uint64_t>(squares);
+  const uint64_t lowLow = (a & 0xFFFFFFFF) * (b & 0xFFFFFFFF), lowHigh = (a & 0xFFFFFFFF) * (b >> 32);
+  const uint64_t highLow = (a >> 32) * (b & 0xFFFFFFFF), highHigh = (a >> 32) * (b >> 32);
+  const uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFF) + (highLow & 0xFFFFFFFF);
+  EXPECT_EQ(p.Run.TotalRetention.LowWord(), (middle << 32) | (lowLow & 0xFFFFFFFF));
+  EXPECT_EQ(p.Run.TotalRetention.HighWord(),
+            static_cast<int64_t>(highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32)));
+  EXPECT_EQ(p.Run.TotalRetention.Average(p.Run.SquaresDone), static_cast<double>(retention));
+  EXPECT_EQ(Row(5).substr(Row(5).find("Average Retention: ")),
+            "Average Retention: " + rt::FixedNumber(static_cast<double>(retention), 15, 3));
 }
 
 TEST_F(RunFlow, SearchBranchServesOrdersFourToEightOnly) {
