@@ -50,8 +50,11 @@ bool DisplayNamed() {
          EnvironmentSet("QT_QPA_PLATFORM");
 }
 
-[[noreturn]] void ExitWithoutDisplay() {
-  std::fputs("No display found: start the program from a desktop session (or set DISPLAY).\n",
+[[noreturn]] void ExitWithoutDisplay(WindowlessRun windowless) {
+  std::fputs(windowless == WindowlessRun::Batch
+                 ? "No display found: start the program from a desktop session (or set DISPLAY), "
+                   "or run it without a window with --batch.\n"
+                 : "No display found: start the program from a desktop session (or set DISPLAY).\n",
              stderr);
   std::_Exit(1);
 }
@@ -59,19 +62,23 @@ bool DisplayNamed() {
 // Installed only while the QApplication starts: the platform plugin's
 // complaints are held back, and a platform that cannot start at all (a
 // DISPLAY that names no running server) ends with the one plain sentence
-// instead of Qt's fatal message and abort.
+// instead of Qt's fatal message and abort. Qt takes a plain function, so the
+// program's kind of windowless run is a template argument.
+template <WindowlessRun kWindowless>
 void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context,
                            const QString& message) {
-  if (type == QtFatalMsg) ExitWithoutDisplay();
+  if (type == QtFatalMsg) ExitWithoutDisplay(kWindowless);
   if (context.category != nullptr && std::strncmp(context.category, "qt.qpa", 6) == 0) return;
   std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
 class QtRuntime final : public Runtime {
  public:
-  QtRuntime(int& argc, char** argv) {
+  QtRuntime(int& argc, char** argv, WindowlessRun windowless) {
     if (QApplication::instance() == nullptr) {
-      qInstallMessageHandler(StartupMessageHandler);
+      qInstallMessageHandler(windowless == WindowlessRun::Batch
+                                 ? StartupMessageHandler<WindowlessRun::Batch>
+                                 : StartupMessageHandler<WindowlessRun::None>);
       app_ = std::make_unique<QApplication>(argc, argv);
       qInstallMessageHandler(nullptr);
     }
@@ -362,9 +369,9 @@ class QtRuntime final : public Runtime {
 
 }  // namespace
 
-std::unique_ptr<Runtime> CreateQtRuntime(int& argc, char** argv) {
-  if (QCoreApplication::instance() == nullptr && !DisplayNamed()) ExitWithoutDisplay();
-  return std::make_unique<QtRuntime>(argc, argv);
+std::unique_ptr<Runtime> CreateQtRuntime(int& argc, char** argv, WindowlessRun windowless) {
+  if (QCoreApplication::instance() == nullptr && !DisplayNamed()) ExitWithoutDisplay(windowless);
+  return std::make_unique<QtRuntime>(argc, argv, windowless);
 }
 
 }  // namespace rt

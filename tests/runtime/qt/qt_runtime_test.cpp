@@ -444,7 +444,7 @@ TEST_F(QtDialogTest, TextIsMeasuredInTheDialogFont) {
 
 // Starts the runtime as a program would, with only `display` (null: none)
 // naming a display.
-void StartWithDisplay(const char* display) {
+void StartWithDisplay(const char* display, rt::WindowlessRun windowless) {
   unsetenv("QT_QPA_PLATFORM");
   unsetenv("WAYLAND_DISPLAY");
   if (display != nullptr) {
@@ -455,20 +455,28 @@ void StartWithDisplay(const char* display) {
   int argc = 1;
   char name[] = "runtime_qt_test";
   char* argv[] = {name, nullptr};
-  const std::unique_ptr<rt::Runtime> runtime = rt::CreateQtRuntime(argc, argv);
+  const std::unique_ptr<rt::Runtime> runtime = rt::CreateQtRuntime(argc, argv, windowless);
 }
 
 TEST(QtRuntimeStartTest, WithoutADisplayOneSentenceAndStatusOne) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  using rt::WindowlessRun;
   struct DisplayCase {
     const char* name;
     const char* display;
+    WindowlessRun windowless;
+    const char* sentence;
   };
-  const DisplayCase cases[] = {{"no DISPLAY", nullptr}, {"DISPLAY names no server", ":987"}};
+  // A program that has a batch mode names it; the others do not.
+  const DisplayCase cases[] = {
+      {"no DISPLAY", nullptr, WindowlessRun::None, "^No display found: [^\n-]*\\.\n$"},
+      {"DISPLAY names no server", ":987", WindowlessRun::None, "^No display found: [^\n-]*\\.\n$"},
+      {"no DISPLAY, batch", nullptr, WindowlessRun::Batch, "^No display found: [^\n]*--batch\\.\n$"},
+      {"no server, batch", ":987", WindowlessRun::Batch, "^No display found: [^\n]*--batch\\.\n$"},
+  };
   for (const DisplayCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EXIT(StartWithDisplay(c.display), ::testing::ExitedWithCode(1),
-                "^No display found: [^\n]*\\.\n$");
+    EXPECT_EXIT(StartWithDisplay(c.display, c.windowless), ::testing::ExitedWithCode(1), c.sentence);
   }
 }
 

@@ -1,0 +1,80 @@
+// The built programs' command lines, without any display: help, version and
+// usage faults end before a window is asked for.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/program_run.h"
+
+namespace {
+
+using test_support::RunProgram;
+
+struct Program {
+  const char* name;
+  const char* path;
+  std::vector<std::string> options;  // each shown by --help
+};
+
+std::vector<Program> Programs() {
+  return {
+      {"tarnquist", TARNQUIST_PATH, {"--seed N", "--threads N"}},
+      {"morvane", MORVANE_PATH, {"--seed N", "--threads N"}},
+      {"pondwright", PONDWRIGHT_PATH, {}},
+  };
+}
+
+TEST(ProgramCommandLine, HelpVersionAndUsageFaults) {
+  for (const Program& program : Programs()) {
+    SCOPED_TRACE(program.name);
+    ASSERT_TRUE(std::filesystem::exists(program.path));
+    const std::string name = program.name;
+
+    const auto help = RunProgram({program.path, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: " + name + " [OPTION]...\n", 0), 0u) << help.out;
+    for (const std::string& option : program.options)
+      EXPECT_NE(help.out.find("  --" + option.substr(2) + " "), std::string::npos) << option;
+    EXPECT_EQ(help.err, "");
+
+    const auto version = RunProgram({program.path, "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind(name + " ", 0), 0u) << version.out;
+    EXPECT_EQ(version.out.find('\n'), version.out.size() - 1) << version.out;
+
+    const auto unknown = RunProgram({program.path, "--no-such-option"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err.rfind(name + ": unrecognized option '--no-such-option'\nUsage: ", 0), 0u)
+        << unknown.err;
+  }
+}
+
+TEST(ProgramCommandLine, BadNumbersAreUsageFaults) {
+  const struct {
+    const char* path;
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {TARNQUIST_PATH, {"--threads", "0"}, "tarnquist: option '--threads' expects a whole number"},
+      {TARNQUIST_PATH, {"--seed", "-5"}, "tarnquist: option '--seed' expects a whole number"},
+      {MORVANE_PATH, {"--threads=many"}, "morvane: option '--threads' expects a whole number"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {c.path};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto outcome = RunProgram(args);
+    EXPECT_EQ(outcome.status, 2) << c.message;
+    EXPECT_EQ(outcome.err.rfind(c.message, 0), 0u) << outcome.err;
+  }
+}
+
+TEST(ProgramCommandLine, WithoutADisplayTheWindowProgramsSaySo) {
+  for (const Program& program : Programs()) {
+    const auto outcome = RunProgram({program.path});
+    EXPECT_EQ(outcome.status, 1) << program.name;
+    EXPECT_EQ(outcome.err.rfind("No display found: ", 0), 0u) << outcome.err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#pragma once
+// Runs a built program as a user's shell would, with its standard output and
+// standard error captured, optionally in a given folder and without any
+// display, and reports its exit status (128 + signal when a signal ended it).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test_support {
+
+struct ProgramOutcome {
+  int status = -1;  // -1: still running when the time was up (then killed)
+  std::string out, err;
+};
+
+class ProgramRun {
+ public:
+  ProgramRun() = default;
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+  ~ProgramRun() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    if (!capture_.empty()) std::filesystem::remove_all(capture_, ignored);
+  }
+
+  // Starts args[0] in `folder` (empty: the current one) with no display named.
+  void Start(const std::vector<std::string>& args, const std::string& folder = {}) {
+    char pattern[] = "/tmp/program_run_XXXXXX";
+    capture_ = mkdtemp(pattern);
+    const std::string outPath = capture_ + "/out", errPath = capture_ + "/err";
+    pid_ = fork();
+    if (pid_ != 0) return;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(name);
+    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0), dup2(out, 1), dup2(err, 2);
+    for (int fd = 3; fd < 256; ++fd) close(fd);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+
+  void Signal(int signal) const {
+    if (pid_ > 0) kill(pid_, signal);
+  }
+
+  // Standard error written so far.
+  std::string ErrorSoFar() const { return ReadAll(capture_ + "/err"); }
+
+  ProgramOutcome Wait(std::chrono::milliseconds limit = std::chrono::seconds(120)) {
+    ProgramOutcome outcome;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (pid_ > 0) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        break;
+      }
+      if (std::chrono::steady_clock::now() >= end) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    outcome.out = ReadAll(capture_ + "/out");
+    outcome.err = ReadAll(capture_ + "/err");
+    return outcome;
+  }
+
+ private:
+  static std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  pid_t pid_ = -1;
+  std::string capture_;
+};
+
+inline ProgramOutcome RunProgram(const std::vector<std::string>& args,
+                                 const std::string& folder = {}) {
+  ProgramRun run;
+  run.Start(args, folder);
+  return run.Wait();
+}
+
+}  // namespace test_support
