@@ -8,8 +8,11 @@
 namespace rt {
 namespace {
 
-// Room for any int64 and for the shortest text of any double.
+// Room for any int64.
 constexpr int kShortBuffer = 32;
+// Room for any finite double in plain decimal notation: 309 integer digits for
+// the largest, "0." and 340 places for the smallest, and a sign.
+constexpr int kPlainRealBuffer = 352;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -108,8 +111,13 @@ std::string FixedNumber(double value, int width, int decimals) {
 }
 
 std::string RealText(double value) {
-  char buffer[kShortBuffer];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, WithoutNegativeZero(value));
+  // The fixed format with no precision gives the fewest significant digits
+  // that read back exactly, never an exponent: 100000 stays "100000" and
+  // 1e-7 becomes "0.0000001". A whole number comes out as the exact integer
+  // the double holds.
+  char buffer[kPlainRealBuffer];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, WithoutNegativeZero(value),
+                                    std::chars_format::fixed);
   return std::string(buffer, result.ptr);
 }
 

@@ -21,8 +21,9 @@ int DigitCount(int64_t value);
 // A real with `decimals` digits after the point (rounded), right-aligned in a
 // field of `width` characters, never cut: FixedNumber(2.5, 8, 2) == "    2.50".
 std::string FixedNumber(double value, int width, int decimals);
-// Shortest decimal text that reads back to exactly the same double; integral
-// values have no decimal point ("15", "12.5", "-3", "1e+300"); negative zero gives "0".
+// Plain decimal text (no exponent) with the fewest digits that read back to
+// exactly the same double; integral values have no decimal point ("15",
+// "12.5", "-3", "100000", "0.0000001"); negative zero gives "0".
 std::string RealText(double value);
 // The window's number format for PrintNumber: a sign position (blank or
 // minus), the digits as RealText gives them, and one trailing blank: " 15 ", "-3 ".

@@ -168,6 +168,24 @@ TEST(MorvaneSettings, SavedValuesAreTheEnteredOnesAndComeBackNextStart) {
   EXPECT_EQ(ReadWholeFile("Morvane.ini"), saved) << "not ticked the second time: not rewritten";
 }
 
+TEST(MorvaneSettings, RoundAndTinyValuesAreSavedAndShownInPlainDigits) {
+  rt::ScopedTempFolder folder;
+  Start first([](rt::DialogHandle& d) {
+    d.Tick(kRandom);
+    d.SetText(kOrder, "3");
+    d.SetText(kLow, "0.0000001");
+    d.SetText(kHigh, "622000000");
+    d.SetText(kCount, "-100000");  // no squares
+    d.Tick(kSave);
+    d.PressButton(1);
+  });
+  EXPECT_EQ(ReadWholeFile("Morvane.ini"), "1\r\n7\r\n3\r\n0.0000001\r\n622000000\r\n-100000\r\n2\r\n");
+
+  ShownOptions shown{};
+  Start second(NoteThenNoSquares(shown));
+  ExpectShown(shown, {1, 7, "3", "0.0000001", "622000000", "-100000", 2, 0}, "second start");
+}
+
 TEST(MorvaneSettings, CancelAndEscEndTheProgramAndLeaveTheFile) {
   const std::vector<std::pair<const char*, rt::DialogAnswer>> cases = {
       {"Cancel", [](rt::DialogHandle& d) { d.Tick(kSave); d.SetText(kOrder, "9"); d.PressButton(2); }},

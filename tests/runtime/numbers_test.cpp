@@ -61,12 +61,28 @@ TEST(FixedNumber, RoundedRightAlignedNeverCut) {
   }
 }
 
-TEST(RealText, ShortestTexts) {
-  const struct { double value; const char* text; } cases[] = {
-      {15, "15"},      {12.5, "12.5"},  {-3, "-3"},        {0, "0"},
-      {-0.0, "0"},     {0.1, "0.1"},    {1e300, "1e+300"}, {9007199254740992.0, "9007199254740992"},
-      {123456789012.0, "123456789012"}, {1.0 / 3, "0.3333333333333333"},
-      {5e-324, "5e-324"},
+TEST(RealText, PlainDecimalNeverAnExponent) {
+  // Whole numbers past 2^53 come out as the exact value the double holds.
+  const std::string oneE300 =
+      "100000000000000005250476025520442024870446858110815915491585411551180245798890819578637137508044786404370444383288387817694252323536043057564479218478"
+      "6706982848387200926575803737830233794788090059368953234970799945081119038967640880074652742780142494579258788820056842838115669472196386865459400540160";
+  const std::string smallest = "0." + std::string(323, '0') + "5";
+  const struct { double value; std::string text; } cases[] = {
+      {15, "15"},          {12.5, "12.5"},          {-3, "-3"},
+      {0, "0"},            {-0.0, "0"},             {0.1, "0.1"},
+      {-0.1, "-0.1"},      {1.0 / 3, "0.3333333333333333"},
+      // Round numbers, which the shortest text would write with an exponent.
+      {100000, "100000"},  {-100000, "-100000"},    {1e6, "1000000"},
+      {6.22e8, "622000000"}, {621500000, "621500000"}, {2e10, "20000000000"},
+      {1e15, "1000000000000000"}, {-1e15, "-1000000000000000"},
+      {9007199254740992.0, "9007199254740992"},     // 2^53
+      {-9007199254740992.0, "-9007199254740992"},
+      {9007199254740991.0, "9007199254740991"},
+      {1152921504606846976.0, "1152921504606846976"},  // 2^60
+      {123456789012.0, "123456789012"},
+      {1e-7, "0.0000001"}, {-1e-7, "-0.0000001"},   {2.5e-10, "0.00000000025"},
+      {1234.5e-8, "0.000012345"},
+      {1e300, oneE300},    {5e-324, smallest},
   };
   for (const auto& c : cases) EXPECT_EQ(rt::RealText(c.value), c.text) << c.value;
 }
@@ -80,9 +96,18 @@ TEST(RealText, ReadsBackExactly) {
     std::memcpy(&value, &bits, sizeof value);
     if (!std::isfinite(value)) continue;
     const std::string text = rt::RealText(value);
+    EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;
     const auto back = rt::TextValue(text);
     ASSERT_TRUE(back.has_value()) << text;
     EXPECT_EQ(*back, value) << text;
+  }
+  // Whole numbers with trailing zeros, of every magnitude up to 2^53.
+  for (int i = 0; i < 20000; ++i) {
+    int64_t whole = static_cast<int64_t>(random() >> 11) >> (random() % 53);
+    for (uint64_t zeros = random() % 16; zeros > 0 && whole <= (int64_t{1} << 53) / 10; --zeros)
+      whole *= 10;
+    if (i & 1) whole = -whole;
+    EXPECT_EQ(rt::RealText(static_cast<double>(whole)), std::to_string(whole));
   }
   for (int i = 0; i < 20000; ++i) {
     const auto whole = static_cast<double>(static_cast<int64_t>(random() >> 11) - (int64_t{1} << 52));
@@ -101,6 +126,8 @@ TEST(PrintNumberText, SignPositionDigitsTrailingBlank) {
   EXPECT_EQ(rt::PrintNumberText(-0.25), "-0.25 ");
   EXPECT_EQ(rt::PrintNumberText(225.0), " 225 ");
   EXPECT_EQ(rt::PrintNumberText(-0.0), " 0 ");
+  EXPECT_EQ(rt::PrintNumberText(100000.0), " 100000 ");
+  EXPECT_EQ(rt::PrintNumberText(-1e-7), "-0.0000001 ");
 }
 
 TEST(TextValue, AcceptsWhatAPersonTypes) {

@@ -118,6 +118,7 @@ struct RangeCase {
   const char* name;
   int64_t width, minimum, maximum;
   int64_t firstLabel, lastLabel;
+  const char* average;  // of the two minima and the maximum, as the file writes it
 };
 
 class ListedClasses : public Recording, public ::testing::WithParamInterface<RangeCase> {};
@@ -143,7 +144,7 @@ TEST_P(ListedClasses, DataFileListsClassesFromFirstToLast) {
   const std::vector<std::string> lines = ReadLines("classes.csv");
   const size_t head = 7;  // four parameter lines, empty line, average, empty line
   ASSERT_GT(lines.size(), head);
-  EXPECT_EQ(lines[head - 2].rfind("Water,Squares,Average,", 0), 0u);
+  EXPECT_EQ(lines[head - 2], std::string("Water,Squares,Average,") + c.average);
   std::vector<std::string> expected;
   for (int64_t label = c.firstLabel; label <= c.lastLabel; label += c.width) {
     const int64_t k = label / c.width;
@@ -157,10 +158,16 @@ TEST_P(ListedClasses, DataFileListsClassesFromFirstToLast) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, ListedClasses,
-    ::testing::Values(RangeCase{"WidthOne12To40", 1, 12, 40, 12, 41},  // class 41 holds 0
-                      RangeCase{"WidthFive0To98", 5, 0, 98, 0, 95},    // kFirst -1 becomes 0
-                      RangeCase{"WidthFive20To30", 5, 20, 30, 15, 30},
-                      RangeCase{"WidthOneSingle", 1, 7, 7, 7, 8}),
+    ::testing::Values(RangeCase{"WidthOne12To40", 1, 12, 40, 12, 41, "21.333"},  // class 41 holds 0
+                      RangeCase{"WidthFive0To98", 5, 0, 98, 0, 95, "32.667"},  // kFirst -1 becomes 0
+                      RangeCase{"WidthFive20To30", 5, 20, 30, 15, 30, "23.333"},
+                      RangeCase{"WidthOneSingle", 1, 7, 7, 7, 8, "7"},
+                      // Round labels and averages of wide ranges, in plain digits.
+                      RangeCase{"WidthHalfMillion", 500000, 600000000, 900000000, 599500000,
+                                900000000, "700000000"},
+                      RangeCase{"WidthTwentyBillion", 20000000000, 100000000000000,
+                                130000000000000, 99980000000000, 130000000000000,
+                                "110000000000000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

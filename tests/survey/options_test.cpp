@@ -134,6 +134,30 @@ TEST_F(OptionsFlow, SavedFileHoldsTheValuesAsEnteredAndComesBackNextStart) {
   ExpectDialogShows(Rt().Dialogs()[0], shown);  // "Save options?" unchecked again
 }
 
+TEST_F(OptionsFlow, RoundAndTinyValuesAreSavedAndShownInPlainDigits) {
+  Entry entry;
+  entry.order = "3";
+  entry.low = "0.0000001";
+  entry.high = "2000000000";
+  entry.count = "100000";
+  entry.show = 0;
+  entry.save = true;
+  Start(entry);
+  EXPECT_EQ(ReadLines("Retention.ini"),
+            (std::vector<std::string>{"3", "0", "0", "3", "0.0000001", "2000000000", "100000", "0",
+                                      "0"}));
+
+  Fresh();
+  Entry cancel;
+  cancel.button = 2;
+  Start(cancel);
+  ASSERT_EQ(Rt().Dialogs().size(), 1u);
+  const rt::DialogRecord& d = Rt().Dialogs()[0];
+  EXPECT_EQ(d.Find(kLowField)->text, "0.0000001");
+  EXPECT_EQ(d.Find(kHighField)->text, "2000000000");
+  EXPECT_EQ(d.Find(kCountField)->text, "100000");
+}
+
 struct FileCase {
   const char* name;
   const char* content;
