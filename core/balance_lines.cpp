@@ -8,11 +8,16 @@
 // the column sums (and vice versa). Diagonals: a random diagonal cell is
 // exchanged with a random cell off that diagonal.
 //
+// The draw loops run in stretches of at most kPollDraws draws with a poll
+// between two stretches, so the loop itself keeps one compare per draw; the
+// stretches end where the plain loop would, which leaves every draw unchanged.
+//
 // The inner loops are branch-free apart from the loop exit: whether the
 // exchange helps is a coin flip that no predictor can learn, so it is turned
 // into a mask. An exchange of two cells whose difference is x is the same as
 // taking x from one and adding it to the other, so the cells move by the
 // masked difference (0 when the exchange does not help).
+#include <algorithm>
 #include <type_traits>
 
 #include "core/local_draws.h"
@@ -32,6 +37,7 @@ inline int64_t HelpfulPart(int64_t x, int64_t d) { return x & ~((x ^ d) >> 63); 
 template <bool kRows>
 void SquareState::BalanceLines() {
   BalanceOk = 255;
+  Stopped = false;
   const int32_t n = Order;
   const int64_t limit = DrawLimit();
   const int64_t magic = MagicSum;
@@ -47,9 +53,8 @@ void SquareState::BalanceLines() {
   const int64_t across = kRows ? n : 1;
   const uint32_t positions = static_cast<uint32_t>(n);
 
-  LocalDraws draws(Rt);
-  uint64_t made = 0;
-  for (int32_t i = n; i >= 2; --i) {
+  LocalDraws draws(*Random);
+  for (int32_t i = n; i >= 2 && !Stopped; --i) {
     const int32_t b = order[i];
     int32_t* const lineB = cells + (b - 1) * across + 1;
     int64_t d = -magic;
@@ -77,28 +82,36 @@ void SquareState::BalanceLines() {
       }
 
       int64_t count = 0;
-      while (count < limit) {
-        ++count;
-        const uint32_t t0 = draws.Below(positions);
-        // diff[t0] is cell b minus cell c at t0, or 0 where they must stay.
-        const int64_t x = diff[t0];
-        const int64_t delta = HelpfulPart(x, d);
-        d -= delta;
-        diff[t0] = x - 2 * delta;
-        const int64_t at = t0 * along;
-        const auto move = static_cast<int32_t>(delta);
-        lineB[at] -= move;  // now the value of cell c
-        lineC[at] += move;  // now the value of cell b
-        if (d == 0) break;
+      for (;;) {
+        const int64_t from = count;
+        const int64_t end = std::min(limit, count + drawsUntilPoll_);
+        while (count < end) {
+          ++count;
+          const uint32_t t0 = draws.Below(positions);
+          // diff[t0] is cell b minus cell c at t0, or 0 where they must stay.
+          const int64_t x = diff[t0];
+          const int64_t delta = HelpfulPart(x, d);
+          d -= delta;
+          diff[t0] = x - 2 * delta;
+          const int64_t at = t0 * along;
+          const auto move = static_cast<int32_t>(delta);
+          lineB[at] -= move;  // now the value of cell c
+          lineC[at] += move;  // now the value of cell b
+          if (d == 0) break;
+        }
+        // DrawCount stays current for the poll.
+        DrawCount += static_cast<uint64_t>(count - from);
+        draws.Store();
+        if (PollDue(count - from) || d == 0 || count >= limit) break;
       }
-      made += static_cast<uint64_t>(count);
+      if (Stopped) break;
     }
     if (d != 0) {
       BalanceOk = 0;
       break;
     }
   }
-  DrawCount += made;
+  if (Stopped) BalanceOk = 0;
 }
 
 void SquareState::BalanceRows() { BalanceLines<true>(); }
@@ -107,6 +120,7 @@ void SquareState::BalanceColumns() { BalanceLines<false>(); }
 
 void SquareState::BalanceDiagonals() {
   BalanceOk = 255;
+  Stopped = false;
   const int32_t n = Order;
   const uint32_t un = static_cast<uint32_t>(n);
   const uint32_t cellCount = static_cast<uint32_t>(CellCount);
@@ -117,7 +131,7 @@ void SquareState::BalanceDiagonals() {
   int32_t* const cells = Cells.data();
   const uint8_t* const mask = LakeMask.data();
 
-  LocalDraws draws(Rt);
+  LocalDraws draws(*Random);
   uint64_t made = 0;
 
   // One diagonal: its cells are exchanged with random partner cells until its
@@ -131,31 +145,41 @@ void SquareState::BalanceDiagonals() {
     auto cellOf = [un](uint32_t r) { return kAnti ? r * un + un - r : r * (un + 1) + 1; };
     int64_t d = -MagicSum;
     for (uint32_t r = 0; r < un; ++r) d += cells[cellOf(r)];
-    for (int64_t count = 0; d != 0 && count < limit;) {
-      ++count;
-      const uint32_t r = draws.Below(un);
-      ++made;
-      if (kAnti && r == mid) continue;
-      const uint32_t p = cellOf(r);
-      if (mask[p] != 0) continue;
-      const uint32_t q0 = draws.Below(cellCount);
-      ++made;
-      const uint32_t row = DivideByOrder(q0, reciprocal);
-      const uint32_t col = q0 - row * un;
-      const uint32_t q = q0 + 1;
-      const bool offDiagonals = kAnti ? (row != col) & (row + col != un - 1) : row != col;
-      const int64_t x = int64_t{cells[p]} - cells[q];
-      const int64_t allowed = -static_cast<int64_t>(offDiagonals & (mask[q] == 0));
-      const int64_t delta = HelpfulPart(x, d) & allowed;
-      d -= delta;
-      cells[p] -= static_cast<int32_t>(delta);
-      cells[q] += static_cast<int32_t>(delta);
+    int64_t count = 0;
+    while (d != 0 && count < limit) {
+      const uint64_t madeBefore = made;
+      const int64_t end = std::min(limit, count + drawsUntilPoll_);
+      while (d != 0 && count < end) {
+        ++count;
+        const uint32_t r = draws.Below(un);
+        ++made;
+        if (kAnti && r == mid) continue;
+        const uint32_t p = cellOf(r);
+        if (mask[p] != 0) continue;
+        const uint32_t q0 = draws.Below(cellCount);
+        ++made;
+        const uint32_t row = DivideByOrder(q0, reciprocal);
+        const uint32_t col = q0 - row * un;
+        const uint32_t q = q0 + 1;
+        const bool offDiagonals = kAnti ? (row != col) & (row + col != un - 1) : row != col;
+        const int64_t x = int64_t{cells[p]} - cells[q];
+        const int64_t allowed = -static_cast<int64_t>(offDiagonals & (mask[q] == 0));
+        const int64_t delta = HelpfulPart(x, d) & allowed;
+        d -= delta;
+        cells[p] -= static_cast<int32_t>(delta);
+        cells[q] += static_cast<int32_t>(delta);
+      }
+      DrawCount += made - madeBefore;
+      draws.Store();
+      if (PollDue(static_cast<int64_t>(made - madeBefore))) break;
     }
     return d == 0;
   };
   // The anti-diagonal is tried only once the main diagonal holds.
-  if (!balanceDiagonal(std::false_type{}) || !balanceDiagonal(std::true_type{})) BalanceOk = 0;
-  DrawCount += made;
+  if (!balanceDiagonal(std::false_type{}) || Stopped || !balanceDiagonal(std::true_type{}) ||
+      Stopped) {
+    BalanceOk = 0;
+  }
 }
 
 }  // namespace core

@@ -86,7 +86,7 @@ void SquareState::FillRandom() {
   const int32_t cellCount = CellCount;
   const int64_t n = Order;
   int32_t* const cells = Cells.data();
-  LocalDraws draws(Rt);
+  LocalDraws draws(*Random);
   int64_t total = 0;
   for (int32_t j = 1; j <= cellCount; ++j) {
     const int32_t value = static_cast<int32_t>(low + draws.Below(range));
@@ -116,7 +116,7 @@ void SquareState::FillFromPool(Pool pool, bool distinct) {
   const int32_t cellCount = CellCount;
   const int64_t n = Order;
   int32_t* const cells = Cells.data();
-  LocalDraws draws(Rt);
+  LocalDraws draws(*Random);
   uint32_t remaining = RangeSize();
   int64_t total = 0;
   // Draw each cell from the pool and move the last pool entry into the gap, so

@@ -1,13 +1,15 @@
 // GenerateSquare: fill, then balance the requested lines, diagonals first,
 // then rows, then columns, each later step only when the earlier ones
 // succeeded (and keeping what they achieved). A failed attempt starts over
-// with a new fill; attempts are unbounded, but each processes pending window
-// events so that the user can stop a long search.
+// with a new fill; attempts are unbounded, but the poll runs after every fill
+// and inside the balancing, so that the user can stop a long search (a poll
+// that asks to stop ends the attempt without a square).
 #include "core/square_state.h"
 
 namespace core {
 
 void SquareState::GenerateSquare() {
+  Stopped = false;
   const int32_t lines = MagicLines;
   if (lines < 1 || lines > 7) {
     FillSquare();
@@ -15,7 +17,10 @@ void SquareState::GenerateSquare() {
   }
   do {
     FillSquare();
-    Rt.ProcessEvents();
+    if (Poll()) {
+      Stopped = true;
+      return;
+    }
     switch (lines) {
       case 1:
         BalanceRows();
@@ -44,7 +49,7 @@ void SquareState::GenerateSquare() {
         if (BalanceOk & 1) BalanceColumns();
         break;
     }
-  } while ((BalanceOk & 1) == 0);
+  } while ((BalanceOk & 1) == 0 && !Stopped);
 }
 
 }  // namespace core

@@ -1,8 +1,26 @@
 #include "core/square_state.h"
 
 #include "core/order_division.h"
+#include "runtime/runtime.h"
 
 namespace core {
+
+SquareState::SquareState(rt::Runtime& runtime) : Random(&runtime.Random()) {
+  Poll.Context = &runtime;
+  Poll.Call = [](void* context) {
+    static_cast<rt::Runtime*>(context)->ProcessEvents();
+    return false;
+  };
+}
+
+bool SquareState::PollDue(int64_t draws) {
+  drawsUntilPoll_ -= draws;
+  if (drawsUntilPoll_ > 0) return false;
+  drawsUntilPoll_ = kPollDraws;
+  if (!Poll()) return false;
+  Stopped = true;
+  return true;
+}
 
 void SquareState::CreateArrays() {
   const int32_t n = Order > 0 ? Order : 0;

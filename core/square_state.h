@@ -8,11 +8,20 @@
 // Totals, line sums, MagicSum and the differences of balancing are 64-bit, so
 // that any legal options (order 1000, numbers up to 2,147,483,647) balance
 // exactly; a cell value stays 32-bit.
+//
+// Every draw comes from the generator that Random points at, and nothing here
+// calls the window runtime, so a worker thread can own a square state with its
+// own generator. The window program binds the state to its runtime instead:
+// its generator, and its ProcessEvents as the poll.
 #include <cstdint>
 #include <vector>
 
 #include "core/number_pool.h"
-#include "runtime/runtime.h"
+#include "runtime/random.h"
+
+namespace rt {
+class Runtime;
+}
 
 namespace core {
 
@@ -22,10 +31,30 @@ struct LakeCuts {
   int32_t a = 0, b = 0, c = 0, d = 0;
 };
 
-struct SquareState {
-  explicit SquareState(rt::Runtime& runtime) : Rt(runtime) {}
+// Called between attempts and every kPollDraws draws inside the balancing, so
+// that a caller can handle window events (and stop the program) or watch a
+// stop flag during attempts that run for seconds or never end. Returns true to
+// stop: the balancing then gives up and GenerateSquare returns without a
+// square. A poll never draws, so polls change no square.
+struct SquarePoll {
+  bool (*Call)(void* context) = nullptr;
+  void* Context = nullptr;
+  bool operator()() const { return Call != nullptr && Call(Context); }
+};
 
-  rt::Runtime& Rt;
+struct SquareState {
+  // Balancing draws between two polls (about 10 microseconds of work).
+  static constexpr int64_t kPollDraws = 4096;
+
+  // Draws from the runtime's generator; the poll processes its events.
+  explicit SquareState(rt::Runtime& runtime);
+  // Draws from `source`; no poll until the owner sets one.
+  explicit SquareState(rt::RandomSource& source) : Random(&source) {}
+
+  rt::RandomSource* Random;  // never null
+  SquarePoll Poll;
+  // Set when a poll asked to stop during the last GenerateSquare.
+  bool Stopped = false;
 
   // Options (set by the programs' options, then fixed for the run).
   int32_t Order = 0;        // n
@@ -79,12 +108,16 @@ struct SquareState {
  private:
   template <bool kRows>
   void BalanceLines();
+  // Polls when kPollDraws draws have passed since the last poll; true: stop.
+  bool PollDue(int64_t draws);
   template <class Pool>
   void FillFromPool(Pool pool, bool distinct);
   void FillRandom();
 
   // q div n for 0 <= q < 2^32 as a multiply-high: floor(2^64 / n) + 1.
   uint64_t orderReciprocal_ = 0;
+  // Draws left until the next poll; carried across lines and squares.
+  int64_t drawsUntilPoll_ = kPollDraws;
 };
 
 }  // namespace core

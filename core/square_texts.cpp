@@ -2,11 +2,10 @@
 
 namespace core {
 
-void PrintNumbersLine(const SquareState& square) {
+void PrintNumbersLine(rt::Runtime& rt, const SquareState& square) {
   static constexpr const char* kModeTexts[] = {", random numbers from", ", distinct numbers from",
                                                ", consecutive numbers from"};
   if (square.NumberMode < 0 || square.NumberMode > 2) return;
-  rt::Runtime& rt = square.Rt;
   rt.PrintText(" Order");
   rt.PrintNumber(square.Order);
   rt.PrintText(kModeTexts[square.NumberMode]);
@@ -16,8 +15,7 @@ void PrintNumbersLine(const SquareState& square) {
   rt.PrintLine("   -   [Esc] = stop");
 }
 
-void PrintMagicLines(const SquareState& square) {
-  rt::Runtime& rt = square.Rt;
+void PrintMagicLines(rt::Runtime& rt, const SquareState& square) {
   rt.PrintText(" Magic lines:");
   if (square.MagicLines & 1) rt.PrintText(" rows");
   if (square.MagicLines & 2) rt.PrintText(" columns");

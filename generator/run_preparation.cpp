@@ -23,8 +23,8 @@ void Morvane::PrepareRun() {
   Run.FileLength = EstimateFileLength(s.Order, digits, Run.SquareCount);
 
   Rt.ClearScreen();
-  core::PrintNumbersLine(s);
-  core::PrintMagicLines(s);
+  core::PrintNumbersLine(Rt, s);
+  core::PrintMagicLines(Rt, s);
   Rt.NewLine();
 
   s.CreateArrays();

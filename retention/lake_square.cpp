@@ -32,7 +32,7 @@ void FillLakeSquare(core::SquareState& square) {
     pool.Create(range, cellCount, core::NumberPool::Kind::Dense);
   }
 
-  core::LocalDraws draws(square.Rt);
+  core::LocalDraws draws(*square.Random);
   const uint32_t un = static_cast<uint32_t>(n);
 
   // 1. Cut lengths, in this order.

@@ -30,7 +30,7 @@ void MagicSearch::SearchMagicSquares() {
   SquaresDone = 0;
   do {
     PlaceMainDiagonal();
-    square_.Rt.ProcessEvents();
+    square_.Poll();
   } while (SquaresDone < SquareCount);
 }
 
@@ -49,7 +49,7 @@ void MagicSearch::PlaceLine(int32_t e1, int32_t e2, int32_t firstInner, int32_t 
       uses[p] = 1;
       int32_t v;
       do {
-        v = square_.Rt.RandomInt(cellCount);
+        v = static_cast<int32_t>(square_.Random->Below(static_cast<uint32_t>(cellCount)));
       } while (NumberFree[v] != 1);
       NumberFree[v] = 0;
       cells[p] = v;

@@ -47,8 +47,9 @@ class SignedBytes {
 
 class MagicSearch {
  public:
-  // Reads Order, CellCount and Cells of the square and draws through its
-  // runtime; squareCount and squaresDone are the caller's counters.
+  // Reads Order, CellCount and Cells of the square, draws from its generator
+  // and polls through its poll; squareCount and squaresDone are the caller's
+  // counters.
   MagicSearch(core::SquareState& square, const int64_t& squareCount, int64_t& squaresDone);
 
   MagicSearch(const MagicSearch&) = delete;

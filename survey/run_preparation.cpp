@@ -9,8 +9,8 @@
 namespace survey {
 
 void Tarnquist::PrintHeader() {
-  core::PrintNumbersLine(Square);
-  core::PrintMagicLines(Square);
+  core::PrintNumbersLine(Rt, Square);
+  core::PrintMagicLines(Rt, Square);
   if (Square.LakeFlag & 1) Rt.PrintText("  -  Lake");
   Rt.NewLine();
 }

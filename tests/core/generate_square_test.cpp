@@ -75,8 +75,15 @@ TEST(GenerateSquare, FollowsTheCombinationTable) {
       } while (!(s.BalanceOk & 1));
 
       EXPECT_EQ(generated.square.Cells, s.Cells);
-      EXPECT_EQ(generated.runtime.ProcessEventsCalls(), lines == 0 ? 0 : attempts);
-      EXPECT_EQ(coretest::StepsBetween(s.Rt.Random(), generated.runtime.Random(), 0), 0);
+      // One poll per attempt, plus one per kPollDraws draws inside the balancing.
+      const int64_t polls = generated.runtime.ProcessEventsCalls();
+      if (lines == 0) {
+        EXPECT_EQ(polls, 0);
+      } else {
+        EXPECT_GE(polls, attempts);
+        EXPECT_LE(polls, attempts + static_cast<int64_t>(s.DrawCount) / core::SquareState::kPollDraws);
+      }
+      EXPECT_EQ(coretest::StepsBetween(*s.Random, generated.runtime.Random(), 0), 0);
     }
   }
 }

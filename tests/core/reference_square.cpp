@@ -8,6 +8,9 @@ namespace {
 
 int Sign(int64_t x) { return (x > 0) - (x < 0); }
 
+// One draw of 0..k-1 from the square's generator.
+int64_t Draw(const core::SquareState& s, int32_t k) { return s.Random->Below(static_cast<uint32_t>(k)); }
+
 int64_t& At(std::vector<int64_t>& v, int64_t i) { return v[static_cast<size_t>(i)]; }
 int32_t& CellAt(core::SquareState& s, int64_t i) { return s.Cells[static_cast<size_t>(i)]; }
 
@@ -44,7 +47,7 @@ void ReferenceBalanceLines(core::SquareState& s, bool byRows) {
         break;
       }
       for (int64_t k = 0; k < limit && d != 0; ++k) {
-        const int64_t t = s.Rt.RandomInt(static_cast<int32_t>(n)) + 1;
+        const int64_t t = Draw(s, static_cast<int32_t>(n)) + 1;
         if (Sign(At(diff, t)) == Sign(d)) {
           d -= At(diff, t);
           At(diff, t) = -At(diff, t);
@@ -67,14 +70,14 @@ void ReferenceFill(core::SquareState& s) {
   if (s.NumberMode == 0) {
     int64_t total = 0;
     for (int64_t j = 1; j <= cells; ++j) {
-      CellAt(s, j) = static_cast<int32_t>(s.Rt.RandomInt(static_cast<int32_t>(range)) + low);
+      CellAt(s, j) = static_cast<int32_t>(Draw(s, static_cast<int32_t>(range)) + low);
       total += CellAt(s, j);
     }
     if (s.MagicLines <= 0) return;
     while (total % n > 0) {
-      const int64_t k = s.Rt.RandomInt(static_cast<int32_t>(cells)) + 1;
+      const int64_t k = Draw(s, static_cast<int32_t>(cells)) + 1;
       total -= CellAt(s, k);
-      CellAt(s, k) = static_cast<int32_t>(s.Rt.RandomInt(static_cast<int32_t>(range)) + low);
+      CellAt(s, k) = static_cast<int32_t>(Draw(s, static_cast<int32_t>(range)) + low);
       total += CellAt(s, k);
     }
     s.MagicSum = total / n;
@@ -85,7 +88,7 @@ void ReferenceFill(core::SquareState& s) {
   for (int64_t i = range - 1; i >= 0; --i) At(pool, i + 1) = low + i;
   int64_t remaining = range, total = 0;
   for (int64_t j = 1; j <= cells; ++j) {
-    const int64_t k = s.Rt.RandomInt(static_cast<int32_t>(remaining)) + 1;
+    const int64_t k = Draw(s, static_cast<int32_t>(remaining)) + 1;
     CellAt(s, j) = static_cast<int32_t>(At(pool, k));
     total += At(pool, k);
     At(pool, k) = At(pool, remaining);
@@ -97,8 +100,8 @@ void ReferenceFill(core::SquareState& s) {
   }
   if (s.MagicLines <= 0) return;
   while (total % n > 0) {
-    const int64_t a = s.Rt.RandomInt(static_cast<int32_t>(remaining)) + 1;
-    const int64_t b = s.Rt.RandomInt(static_cast<int32_t>(cells)) + 1;
+    const int64_t a = Draw(s, static_cast<int32_t>(remaining)) + 1;
+    const int64_t b = Draw(s, static_cast<int32_t>(cells)) + 1;
     total = total - CellAt(s, b) + At(pool, a);
     const int64_t keep = CellAt(s, b);
     CellAt(s, b) = static_cast<int32_t>(At(pool, a));
@@ -120,10 +123,10 @@ void ReferenceBalanceDiagonals(core::SquareState& s) {
   for (int64_t p = 1; p <= cells; p += n + 1) d += CellAt(s, p);
   if (d != 0) {
     for (int64_t k = 0; k < limit && d != 0; ++k) {
-      const int64_t r = s.Rt.RandomInt(static_cast<int32_t>(n));
+      const int64_t r = Draw(s, static_cast<int32_t>(n));
       const int64_t p = r * (n + 1) + 1;
       if (mask(p) != 0) continue;
-      const int64_t q0 = s.Rt.RandomInt(static_cast<int32_t>(cells));
+      const int64_t q0 = Draw(s, static_cast<int32_t>(cells));
       if (q0 / n == q0 % n) continue;
       const int64_t q = q0 + 1;
       if (mask(q) == 0) {
@@ -143,11 +146,11 @@ void ReferenceBalanceDiagonals(core::SquareState& s) {
   for (int64_t r = 0; r < n; ++r) e += CellAt(s, n + r * (n - 1));
   if (e == 0) return;
   for (int64_t k = 0; k < limit && e != 0; ++k) {
-    const int64_t r = s.Rt.RandomInt(static_cast<int32_t>(n));
+    const int64_t r = Draw(s, static_cast<int32_t>(n));
     if (r == mid) continue;
     const int64_t p = r * n + n - r;
     if (mask(p) != 0) continue;
-    const int64_t q0 = s.Rt.RandomInt(static_cast<int32_t>(cells));
+    const int64_t q0 = Draw(s, static_cast<int32_t>(cells));
     if (q0 / n == q0 % n || q0 / n + q0 % n == n - 1) continue;
     const int64_t q = q0 + 1;
     if (mask(q) == 0) {
@@ -163,10 +166,10 @@ void ReferenceBalanceDiagonals(core::SquareState& s) {
 
 core::LakeCuts ReferenceFillLake(core::SquareState& s) {
   const int64_t n = s.Order, cells = s.CellCount, range = s.NumberRange;
-  const int64_t a = s.Rt.RandomInt(static_cast<int32_t>(n - 2)) + 2;
-  int64_t b = s.Rt.RandomInt(static_cast<int32_t>(n - a)) + 2;
-  const int64_t c = s.Rt.RandomInt(static_cast<int32_t>(n - a)) + 2;
-  int64_t d = s.Rt.RandomInt(static_cast<int32_t>(n - std::max(b, c))) + 2;
+  const int64_t a = Draw(s, static_cast<int32_t>(n - 2)) + 2;
+  int64_t b = Draw(s, static_cast<int32_t>(n - a)) + 2;
+  const int64_t c = Draw(s, static_cast<int32_t>(n - a)) + 2;
+  int64_t d = Draw(s, static_cast<int32_t>(n - std::max(b, c))) + 2;
   if (a == n - 1 && d == n - 1) d -= 1;
   if (c == n - 1 && b == n - 1) b -= 1;
   for (int64_t p = 1; p <= cells; ++p) s.LakeMask[static_cast<size_t>(p)] = 0;
@@ -185,12 +188,12 @@ core::LakeCuts ReferenceFillLake(core::SquareState& s) {
   int64_t ringLeft = ring, otherLeft = range - ring;
   for (int64_t p = 1; p <= cells; ++p) {
     if (s.LakeMask[static_cast<size_t>(p)] != 0) {
-      const int64_t j = s.Rt.RandomInt(static_cast<int32_t>(ringLeft)) + (range - ring) + 1;
+      const int64_t j = Draw(s, static_cast<int32_t>(ringLeft)) + (range - ring) + 1;
       CellAt(s, p) = static_cast<int32_t>(At(pool, j));
       At(pool, j) = At(pool, (range - ring) + ringLeft);
       ringLeft -= 1;
     } else {
-      const int64_t j = s.Rt.RandomInt(static_cast<int32_t>(otherLeft)) + 1;
+      const int64_t j = Draw(s, static_cast<int32_t>(otherLeft)) + 1;
       CellAt(s, p) = static_cast<int32_t>(At(pool, j));
       At(pool, j) = At(pool, otherLeft);
       otherLeft -= 1;

@@ -113,7 +113,7 @@ inline bool LinesMagic(const core::SquareState& s, int32_t lines) {
 
 // ---- plain reference procedures, written straight from the method ----------
 // Run them on a second rig seeded like the first, so that results and
-// generator states can be compared. They draw with s.Rt.RandomInt, recompute
+// generator states can be compared. They draw from s.Random one at a time, recompute
 // sums from scratch and keep a plain pool of NumberRange entries.
 
 // FillSquare for modes 0..2 (no lake branch).
