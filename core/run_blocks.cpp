@@ -1,0 +1,41 @@
+#include "core/run_blocks.h"
+
+namespace core {
+
+namespace {
+
+uint64_t Mix(uint64_t z) {
+  z += 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+}  // namespace
+
+uint64_t BlockSeed(uint64_t runSeed, uint64_t block) { return Mix(Mix(runSeed) ^ Mix(~block)); }
+
+RunSquares::RunSquares(SquareState& square, uint64_t runSeed)
+    : square_(square), runSeed_(runSeed) {
+  square_.Random = &source_;
+}
+
+bool RunSquares::MakeSquare(int64_t index) {
+  // A new block, or a square that is not the next one of the current block.
+  if (index != next_ || index % kBlockSquares == 0) {
+    const int64_t first = index - index % kBlockSquares;
+    source_.Seed(BlockSeed(runSeed_, static_cast<uint64_t>(first / kBlockSquares)));
+    next_ = first;
+  }
+  for (;;) {
+    square_.GenerateSquare();
+    if (square_.Stopped) {
+      // The generator stands inside a square: start the block again next time.
+      next_ = -1;
+      return false;
+    }
+    if (next_++ == index) return true;
+  }
+}
+
+}  // namespace core

@@ -1,0 +1,43 @@
+#pragma once
+// The squares of a run, numbered from 0, are made in blocks of kBlockSquares:
+// block b draws from a generator seeded by BlockSeed(run seed, b), its squares
+// one after the other. Square i is then the same square on any thread count
+// and any machine, and a run can be split at block boundaries (parts made by
+// different threads or programs give the squares of one whole run).
+#include <cstdint>
+
+#include "core/square_state.h"
+#include "runtime/random.h"
+
+namespace core {
+
+inline constexpr int64_t kBlockSquares = 1024;
+
+// Both numbers go through the splitmix64 finaliser, so that neighbouring seeds
+// and neighbouring blocks give unrelated generators.
+uint64_t BlockSeed(uint64_t runSeed, uint64_t block);
+
+// Makes squares of one run into one square state. The square draws from this
+// object's generator from construction on (its poll stays the owner's).
+class RunSquares {
+ public:
+  RunSquares(SquareState& square, uint64_t runSeed);
+  RunSquares(const RunSquares&) = delete;
+  RunSquares& operator=(const RunSquares&) = delete;
+
+  // Makes square `index` of the run in the square state (GenerateSquare).
+  // Cheapest in order from a block boundary (A, A+1, ..., B); any other index
+  // first makes the squares before it in its block again. False when the
+  // square's poll asked to stop: no square was made.
+  bool MakeSquare(int64_t index);
+
+  uint64_t RunSeed() const { return runSeed_; }
+
+ private:
+  SquareState& square_;
+  uint64_t runSeed_;
+  rt::RandomSource source_;
+  int64_t next_ = -1;  // the square the generator is positioned at; -1: none
+};
+
+}  // namespace core
