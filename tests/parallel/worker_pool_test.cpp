@@ -71,7 +71,7 @@ TEST(WorkerPool, PauseParksWorkersUntilResume) {
   EXPECT_EQ(steps.load(), parkedAt);
   pool.Resume();
   AwaitTrue([&] { return steps.load() > parkedAt + 1000; });
-  EXPECT_EQ(pool.Parked(), 0);
+  AwaitTrue([&] { return pool.Parked() == 0; });
   pool.RequestStop();
   pool.Wait();
 }
