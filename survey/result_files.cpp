@@ -21,6 +21,11 @@ bool Tarnquist::WriteParameterBlock(int channel) {
   return squareview::WriteParameterBlock(Rt, channel, Square, Params.Separator);
 }
 
+double Tarnquist::RoundedAverage() const {
+  if (Run.SquaresDone <= 0) return 0.0;
+  return std::round(Run.TotalRetention.Average(Run.SquaresDone) * 1000.0) / 1000.0;
+}
+
 bool Tarnquist::WriteDataFile() {
   const std::string& S = Params.Separator;
   const int ch = kDataChannel;
@@ -29,13 +34,12 @@ bool Tarnquist::WriteDataFile() {
     return false;
   }
   // With no square made the average is written as 0 and there are no classes.
-  const double average = std::round(Run.TotalRetention.Average(Run.SquaresDone) * 1000.0) / 1000.0;
   bool ok = WriteParameterBlock(ch) &&
             Rt.WriteText(ch, "Water" + S + "Squares" + S + "Average" + S) &&
-            Rt.WriteNumberLine(ch, average) && Rt.WriteLine(ch);
+            Rt.WriteNumberLine(ch, RoundedAverage()) && Rt.WriteLine(ch);
   if (ok && Run.SquaresDone > 0) {
-    const int64_t kFirst = std::max<int64_t>((Run.MinRetention + 1) / Run.ClassWidth - 1, 0);
-    const int64_t kLast = std::min((Run.MaxRetention + 1) / Run.ClassWidth, Run.TopClass);
+    const int64_t kFirst = FirstListedClass(Run.MinRetention, Run.ClassWidth);
+    const int64_t kLast = std::min(LastListedClass(Run.MaxRetention, Run.ClassWidth), Run.TopClass);
     for (int64_t k = kFirst; ok && k <= kLast; ++k) {
       ok = Rt.WriteNumber(ch, static_cast<double>(k * Run.ClassWidth)) && Rt.WriteText(ch, S) &&
            Rt.WriteLine(ch, rt::IntText(Run.RetentionHistogram[static_cast<size_t>(k)]));

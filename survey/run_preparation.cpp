@@ -20,24 +20,7 @@ void Tarnquist::SetHistogramClasses() {
   const int64_t inner = s.Order - 2;
   // Each of the (n - 2)^2 inner cells holds at most HighNumber - LowNumber.
   Run.RetentionBound = (int64_t{s.HighNumber} - s.LowNumber) * inner * inner;
-  if (Run.RetentionBound <= 10000) {
-    Run.ClassWidth = 1;
-  } else {
-    // m = RetentionBound / 10000 to the nearest integer (a half to even), + 1;
-    // the width is the first of 2, 5, 10, 20, 50, 100, ... that reaches m.
-    const int64_t quotient = Run.RetentionBound / 10000;
-    const int64_t remainder = Run.RetentionBound % 10000;
-    int64_t m = quotient;
-    if (remainder > 5000 || (remainder == 5000 && (quotient & 1))) ++m;
-    m += 1;
-    int64_t decade = 1;
-    for (;;) {
-      if (2 * decade >= m) { Run.ClassWidth = 2 * decade; break; }
-      if (5 * decade >= m) { Run.ClassWidth = 5 * decade; break; }
-      if (10 * decade >= m) { Run.ClassWidth = 10 * decade; break; }
-      decade *= 10;
-    }
-  }
+  Run.ClassWidth = HistogramClassWidth(s.Order, s.LowNumber, s.HighNumber);
   Run.TopClass = Run.RetentionBound / Run.ClassWidth + 1;
   Run.RetentionHistogram.assign(static_cast<size_t>(Run.TopClass) + 1, 0);
 }

@@ -83,7 +83,7 @@ void Tarnquist::ShowStartScreen() {
 void Tarnquist::FinishRun() {
   // A file that cannot be written has been reported; the other one is still
   // attempted and the run ends as usual.
-  if (Params.CreateFiles >= kDataFile) WriteDataFile();
+  if (Params.CreateFiles >= kDataFile && WriteDataFile()) WriteHistogramPicture();
   if (Params.CreateFiles & kSquaresFile) WriteSquaresFile();
   Run.RunFinished = 255;
   Rt.SetTextColor(kDarkRed);

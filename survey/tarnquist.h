@@ -14,6 +14,7 @@
 #include "runtime/runtime.h"
 #include "squareview/coloured_square.h"
 #include "squareview/squares_file.h"
+#include "survey/histogram_data.h"
 #include "survey/survey_options.h"
 #include "survey/survey_state.h"
 
@@ -75,6 +76,16 @@ class Tarnquist {
   bool WriteParameterBlock(int channel);
   bool WriteSquareGrid();
   void ReportFileFailure(int channel, const std::string& fileName);
+  // The average retention as the data file gives it, rounded to 3 decimals
+  // (0 when no square was made).
+  double RoundedAverage() const;
+
+  // ---- histogram picture (histogram_picture.cpp) ----------------------------
+  // The histogram of the finished run, the classes the data file lists.
+  HistogramData RunHistogram() const;
+  // Draws it beside the data file through PictureWriter (nothing when none is
+  // set); false after telling the user which file could not be written and why.
+  bool WriteHistogramPicture();
 
   // Declared in this order because the search binds to the counters of
   // Params and Run and to the square.
@@ -87,6 +98,7 @@ class Tarnquist {
   dialog::DialogEngine Dlg;
   squareview::ColouredSquare Display;
   squareview::SquareGridWriter Grid;
+  HistogramPictureWriter PictureWriter;
 };
 
 }  // namespace survey

@@ -1,0 +1,209 @@
+// Layout: a title of two lines, then the plot area. The count axis runs from 0
+// to a round top (a multiple of a 1-2-5 step, about five steps); bars stand on
+// the bottom axis, each as high as its count on that scale. Along the
+// retention axis, class i of the listed ones covers [i, i + 1) class widths,
+// so that the average, a retention, lands inside the bar of its class.
+#include "picture/histogram_picture.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "picture/png_file.h"
+#include "runtime/numbers.h"
+
+namespace picture {
+
+namespace {
+
+constexpr int kPlotLeft = 90;
+constexpr int kPlotTop = 100;
+constexpr int kPlotRight = kHistogramWidth - 30;
+constexpr int kPlotBottom = kHistogramHeight - 80;
+// Beyond this many bars a bar is too narrow to see; classes are then joined.
+constexpr int64_t kMaxBars = 110;
+constexpr double kMaxClassPixels = 80;
+
+const QColor kBarColour(0, 50, 200);     // the survey window's water
+const QColor kAverageColour(200, 0, 0);  // the survey window's shore
+const QColor kGridColour(225, 225, 225);
+
+QFont Font(int pixels, bool bold = false) {
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// The first of 1, 2, 5, 10, 20, 50, ... that reaches `value`: round steps
+// keep the labels of the axes round.
+int64_t RoundUp125(double value) {
+  for (int64_t decade = 1;; decade *= 10) {
+    for (const int64_t step : {1, 2, 5}) {
+      if (static_cast<double>(step * decade) >= value) return step * decade;
+    }
+  }
+}
+
+struct Bar {
+  int64_t firstClass;  // index into the listed classes
+  int64_t count;
+  int left, right;     // pixel columns, right exclusive
+};
+
+}  // namespace
+
+QImage DrawHistogram(const survey::HistogramData& h) {
+  QImage image(kHistogramWidth, kHistogramHeight, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+
+  const int64_t squares = h.SquareCount();
+  painter.setPen(Qt::black);
+  painter.setFont(Font(22, true));
+  painter.drawText(QRect(0, 14, kHistogramWidth, 30), Qt::AlignHCenter | Qt::AlignVCenter,
+                   Text("Water retention of " + rt::IntText(squares) +
+                        (squares == 1 ? " square" : " squares")));
+  painter.setFont(Font(15));
+  painter.drawText(QRect(0, 46, kHistogramWidth, 22), Qt::AlignHCenter | Qt::AlignVCenter,
+                   Text(h.KindText()));
+
+  const int plotWidth = kPlotRight - kPlotLeft;
+  const int plotHeight = kPlotBottom - kPlotTop;
+  const int64_t classCount = static_cast<int64_t>(h.Classes.size());
+  const int64_t perBar = RoundUp125((classCount + kMaxBars - 1) / kMaxBars);
+  // A few classes get bars of at most kMaxClassPixels, centred in the plot.
+  const double classPixels =
+      classCount > 0 ? std::min(static_cast<double>(plotWidth) / classCount, kMaxClassPixels) : 0;
+  const double origin = kPlotLeft + (plotWidth - classPixels * classCount) / 2;
+
+  std::vector<Bar> bars;
+  int64_t highest = 0;
+  for (int64_t first = 0; first < classCount; first += perBar) {
+    const int64_t end = std::min(first + perBar, classCount);
+    int64_t count = 0;
+    for (int64_t i = first; i < end; ++i) count += h.Classes[static_cast<size_t>(i)].Count;
+    const int left = static_cast<int>(std::lround(origin + first * classPixels));
+    const int right = static_cast<int>(std::lround(origin + end * classPixels));
+    bars.push_back({first, count, left, right});
+    highest = std::max(highest, count);
+  }
+
+  // Count axis: grid lines and their labels.
+  // At most five steps up to the highest count.
+  const int64_t step = RoundUp125(static_cast<double>(std::max<int64_t>(highest, 1)) / 5);
+  const int64_t top = std::max<int64_t>(1, (highest + step - 1) / step) * step;
+  auto yOf = [&](int64_t count) {
+    return kPlotBottom - static_cast<int>(std::lround(static_cast<double>(count) / top * plotHeight));
+  };
+  painter.setFont(Font(13));
+  for (int64_t v = 0; v <= top; v += step) {
+    const int y = yOf(v);
+    painter.setPen(kGridColour);
+    if (v > 0) painter.drawLine(kPlotLeft + 1, y, kPlotRight, y);
+    painter.setPen(Qt::black);
+    painter.drawLine(kPlotLeft - 5, y, kPlotLeft, y);
+    painter.drawText(QRect(0, y - 10, kPlotLeft - 9, 20), Qt::AlignRight | Qt::AlignVCenter,
+                     Text(rt::IntText(v)));
+  }
+
+  // Bars, with a one-pixel gap where they are wide enough to spare it.
+  const double barWidth = perBar * classPixels;
+  const int gap = barWidth >= 4 ? 1 : 0;
+  for (const Bar& bar : bars) {
+    if (bar.count == 0) continue;
+    const int y = yOf(bar.count);
+    painter.fillRect(QRect(QPoint(bar.left + gap, y), QPoint(bar.right - 1 - gap, kPlotBottom - 1)),
+                     kBarColour);
+  }
+
+  // Counts above the bars, when every count fits its bar's width.
+  painter.setFont(Font(11));
+  const QFontMetrics countMetrics(painter.font());
+  const bool countsFit = std::all_of(bars.begin(), bars.end(), [&](const Bar& bar) {
+    return countMetrics.horizontalAdvance(Text(rt::IntText(bar.count))) + 2 <= bar.right - bar.left;
+  });
+  if (countsFit) {
+    painter.setPen(Qt::black);
+    for (const Bar& bar : bars) {
+      if (bar.count == 0) continue;
+      painter.drawText(QRect(bar.left - 20, yOf(bar.count) - 16, bar.right - bar.left + 40, 15),
+                       Qt::AlignHCenter | Qt::AlignBottom, Text(rt::IntText(bar.count)));
+    }
+  }
+
+  // Axes.
+  painter.setPen(QPen(Qt::black, 1));
+  painter.drawLine(kPlotLeft, kPlotBottom, kPlotRight, kPlotBottom);
+  painter.drawLine(kPlotLeft, kPlotTop - 10, kPlotLeft, kPlotBottom);
+
+  // Class labels: the label of a bar's first class, under its middle when a bar
+  // is one class, under its left edge when it joins several.
+  painter.setFont(Font(13));
+  const QFontMetrics labelMetrics(painter.font());
+  int widest = 0;
+  for (const Bar& bar : bars) {
+    const int64_t label = h.Classes[static_cast<size_t>(bar.firstClass)].Label;
+    widest = std::max(widest, labelMetrics.horizontalAdvance(Text(rt::IntText(label))));
+  }
+  // Bars per label: enough to keep the labels apart.
+  const int64_t every = bars.empty() ? 1 : RoundUp125((widest + 12) / barWidth);
+  for (size_t i = 0; i < bars.size(); i += static_cast<size_t>(every)) {
+    const Bar& bar = bars[i];
+    const int x = perBar == 1 ? (bar.left + bar.right) / 2 : bar.left;
+    painter.drawLine(x, kPlotBottom, x, kPlotBottom + 5);
+    painter.drawText(QRect(x - 60, kPlotBottom + 7, 120, 18), Qt::AlignHCenter | Qt::AlignTop,
+                     Text(rt::IntText(h.Classes[static_cast<size_t>(bar.firstClass)].Label)));
+  }
+
+  // Axis titles.
+  painter.setFont(Font(14));
+  std::string retentionTitle = "Water retention";
+  if (h.ClassWidth > 1) retentionTitle += " (classes of width " + rt::IntText(h.ClassWidth) + ")";
+  if (perBar > 1) retentionTitle += ", " + rt::IntText(perBar) + " classes per bar";
+  painter.drawText(QRect(kPlotLeft, kPlotBottom + 32, plotWidth, 22), Qt::AlignHCenter,
+                   Text(retentionTitle));
+  painter.save();
+  painter.translate(22, (kPlotTop + kPlotBottom) / 2);
+  painter.rotate(-90);
+  painter.drawText(QRect(-100, -12, 200, 24), Qt::AlignCenter, QStringLiteral("Squares"));
+  painter.restore();
+
+  if (classCount == 0) {
+    painter.setFont(Font(18));
+    painter.drawText(QRect(kPlotLeft, kPlotTop, plotWidth, plotHeight), Qt::AlignCenter,
+                     QStringLiteral("No squares"));
+    return image;
+  }
+
+  // The average: class k of width w holds k*w - 1 .. (k+1)*w - 2 (width 1:
+  // exactly k), so a retention r lies (r + 0.5 + (w > 1)) / w - k0 classes
+  // from the left end, k0 the first listed class.
+  const int64_t w = h.ClassWidth;
+  const double firstClass = static_cast<double>(h.Classes.front().Label / w);
+  const double position = (h.Average + 0.5 + (w > 1 ? 1.0 : 0.0)) / static_cast<double>(w) - firstClass;
+  const int x = static_cast<int>(std::lround(origin + position * classPixels));
+  painter.setPen(QPen(kAverageColour, 2));
+  painter.drawLine(x, kPlotTop - 10, x, kPlotBottom - 1);
+  painter.setFont(Font(14, true));
+  const QString averageText = Text("average " + rt::RealText(h.Average));
+  const int textWidth = QFontMetrics(painter.font()).horizontalAdvance(averageText);
+  const bool leftOfLine = x + 6 + textWidth > kHistogramWidth - 4;
+  painter.drawText(QRect(leftOfLine ? x - 6 - textWidth : x + 6, kPlotTop - 28, textWidth + 2, 18),
+                   Qt::AlignLeft | Qt::AlignVCenter, averageText);
+  return image;
+}
+
+bool WriteHistogramPicture(const survey::HistogramData& histogram, const std::string& path,
+                           std::string& reason) {
+  return WritePng(DrawHistogram(histogram), path, reason);
+}
+
+}  // namespace picture

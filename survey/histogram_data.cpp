@@ -1,0 +1,237 @@
+// The histogram of a survey: its class layout, the picture's file name, and
+// the reader of the retention data file (the layout that WriteDataFile
+// writes: parameter block, average line, empty line, one line per class).
+#include "survey/histogram_data.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "runtime/numbers.h"
+
+namespace survey {
+
+namespace {
+
+constexpr int64_t kClassTarget = 10000;
+// A data file lists at most about 10,000 classes of some 30 characters each;
+// anything far larger is not one.
+constexpr std::uintmax_t kMaxDataFileBytes = 64u << 20;
+
+std::optional<int64_t> IntegerField(std::string_view text) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+  return value;
+}
+
+// A class label is written as a real number: "95", or in exponent form by
+// older writers ("1e+06"). Only whole values that a double holds exactly.
+std::optional<int64_t> WholeNumber(std::string_view text) {
+  const std::optional<double> value = rt::TextValue(text);
+  constexpr double kExact = 9007199254740992.0;  // 2^53
+  if (!value || *value != std::floor(*value) || std::fabs(*value) > kExact) return std::nullopt;
+  return static_cast<int64_t>(*value);
+}
+
+// Splits the text into lines ended by "\r\n" or "\n".
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// "Name,value": the value when the line starts with the name and a comma.
+std::optional<std::string_view> Field(std::string_view line, std::string_view name) {
+  if (line.size() <= name.size() || line.substr(0, name.size()) != name ||
+      line[name.size()] != ',')
+    return std::nullopt;
+  return line.substr(name.size() + 1);
+}
+
+}  // namespace
+
+std::string HistogramData::KindText() const {
+  static constexpr const char* kModes[] = {"random", "distinct", "consecutive"};
+  const std::string n = rt::IntText(Order);
+  std::string text = n + "x" + n + ", " + kModes[std::clamp(NumberMode, 0, 2)] +
+                     " numbers from " + rt::IntText(LowNumber) + " to " + rt::IntText(HighNumber);
+  std::vector<const char*> magic;
+  if (MagicLines & 1) magic.push_back("rows");
+  if (MagicLines & 2) magic.push_back("columns");
+  if (MagicLines & 4) magic.push_back("diagonals");
+  for (size_t i = 0; i < magic.size(); ++i) {
+    text += i == 0 ? ", magic " : i + 1 == magic.size() ? " and " : ", ";
+    text += magic[i];
+  }
+  return text;
+}
+
+int64_t HistogramData::SquareCount() const {
+  int64_t total = 0;
+  for (const HistogramClass& c : Classes) total += c.Count;
+  return total;
+}
+
+int64_t HistogramClassWidth(int32_t order, int64_t low, int64_t high) {
+  const int64_t inner = order - 2;
+  const int64_t bound = (high - low) * inner * inner;
+  if (bound <= kClassTarget) return 1;
+  const int64_t quotient = bound / kClassTarget;
+  const int64_t remainder = bound % kClassTarget;
+  int64_t m = quotient;
+  if (remainder > kClassTarget / 2 || (remainder == kClassTarget / 2 && (quotient & 1))) ++m;
+  m += 1;
+  for (int64_t decade = 1;; decade *= 10) {
+    for (const int64_t step : {2, 5, 10}) {
+      if (step * decade >= m) return step * decade;
+    }
+  }
+}
+
+int64_t FirstListedClass(int64_t minRetention, int64_t classWidth) {
+  return std::max<int64_t>((minRetention + 1) / classWidth - 1, 0);
+}
+
+int64_t LastListedClass(int64_t maxRetention, int64_t classWidth) {
+  return (maxRetention + 1) / classWidth;
+}
+
+std::string HistogramPictureName(std::string_view dataFileName) {
+  const size_t slash = dataFileName.rfind('/');
+  const size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  std::string_view stem = dataFileName;
+  const size_t dot = stem.rfind('.');
+  if (dot != std::string_view::npos && dot > nameStart) stem = stem.substr(0, dot);
+  constexpr std::string_view kData = "data";
+  const bool endsInData = stem.size() >= nameStart + kData.size() &&
+                          stem.substr(stem.size() - kData.size()) == kData &&
+                          (stem.size() == nameStart + kData.size() ||
+                           stem[stem.size() - kData.size() - 1] == ' ');
+  std::string name(stem);
+  if (endsInData) {
+    name.resize(name.size() - kData.size());
+  } else if (name.size() > nameStart) {
+    name += ' ';
+  }
+  return name + "histogram.png";
+}
+
+std::optional<HistogramData> ParseHistogramData(std::string_view text, std::string& error) {
+  const std::vector<std::string_view> lines = Lines(text);
+  size_t at = 0;  // index of the line being read; reported from 1
+  auto fail = [&](std::string_view expected) {
+    error = "line " + std::to_string(at + 1) + ": expected " + std::string(expected);
+    return std::nullopt;
+  };
+  auto line = [&]() -> std::string_view { return at < lines.size() ? lines[at] : std::string_view(); };
+
+  HistogramData data;
+  auto integerLine = [&](std::string_view name, int64_t low, int64_t high) -> std::optional<int64_t> {
+    const std::optional<std::string_view> field = Field(line(), name);
+    if (!field) return std::nullopt;
+    const std::optional<int64_t> value = IntegerField(*field);
+    if (!value || *value < low || *value > high) return std::nullopt;
+    ++at;
+    return value;
+  };
+
+  const std::optional<int64_t> order = integerLine("Order", 3, 250);
+  if (!order) return fail("Order, and a whole number from 3 to 250");
+  data.Order = static_cast<int32_t>(*order);
+
+  static constexpr std::string_view kModes[] = {"random", "distinct", "consecutive"};
+  const std::optional<std::string_view> mode = Field(line(), "Numbers");
+  const auto* found = mode ? std::find(std::begin(kModes), std::end(kModes), *mode) : std::end(kModes);
+  if (found == std::end(kModes)) return fail("Numbers, and random, distinct or consecutive");
+  data.NumberMode = static_cast<int32_t>(found - std::begin(kModes));
+  ++at;
+
+  const std::optional<int64_t> low = integerLine("From", INT32_MIN, INT32_MAX);
+  if (!low) return fail("From, and a whole number");
+  const std::optional<int64_t> high = integerLine("To", *low, INT32_MAX);
+  if (!high) return fail("To, and a whole number not below From");
+  data.LowNumber = *low;
+  data.HighNumber = *high;
+
+  static constexpr std::pair<std::string_view, int32_t> kMagic[] = {
+      {"Rows", 1}, {"Columns", 2}, {"Diagonals", 4}};
+  while (const std::optional<std::string_view> kind = Field(line(), "Magic")) {
+    const auto* magic = std::find_if(std::begin(kMagic), std::end(kMagic),
+                                     [&](const auto& m) { return m.first == *kind; });
+    if (magic == std::end(kMagic)) return fail("Magic, and Rows, Columns or Diagonals");
+    data.MagicLines |= magic->second;
+    ++at;
+  }
+  if (at >= lines.size() || !line().empty()) return fail("an empty line after the parameters");
+  ++at;
+
+  const std::optional<std::string_view> average = Field(line(), "Water,Squares,Average");
+  const std::optional<double> averageValue = average ? rt::TextValue(*average) : std::nullopt;
+  if (!averageValue) return fail("Water,Squares,Average, and a number");
+  data.Average = *averageValue;
+  ++at;
+  if (at >= lines.size() || !line().empty()) return fail("an empty line after the average");
+  ++at;
+
+  // The classes run to the end of the file or to an empty line; what follows
+  // an empty line is left to other readers.
+  data.ClassWidth = HistogramClassWidth(data.Order, data.LowNumber, data.HighNumber);
+  for (; at < lines.size() && !line().empty(); ++at) {
+    const std::string_view entry = line();
+    const size_t comma = entry.find(',');
+    const std::optional<int64_t> label =
+        comma == std::string_view::npos ? std::nullopt : WholeNumber(entry.substr(0, comma));
+    const std::optional<int64_t> count =
+        comma == std::string_view::npos ? std::nullopt : IntegerField(entry.substr(comma + 1));
+    if (!label || !count || *count < 0) {
+      return fail("a class: its label and its count of squares, two whole numbers");
+    }
+    const int64_t expected = data.Classes.empty() ? *label : data.Classes.back().Label + data.ClassWidth;
+    if (*label != expected || *label < 0 || *label % data.ClassWidth != 0) {
+      return fail("the class label " + rt::IntText(expected < 0 ? 0 : expected) +
+                  " (classes of width " + rt::IntText(data.ClassWidth) + " in order)");
+    }
+    data.Classes.push_back({*label, *count});
+  }
+  return data;
+}
+
+std::optional<HistogramData> ReadHistogramData(const std::string& path, std::string& error) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    error = "no such file";
+    return std::nullopt;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    error = "not a regular file";
+    return std::nullopt;
+  }
+  if (std::filesystem::file_size(path, ec) > kMaxDataFileBytes) {
+    error = "too large for a retention data file";
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot be opened for reading";
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ParseHistogramData(text.str(), error);
+}
+
+}  // namespace survey

@@ -1,0 +1,65 @@
+#pragma once
+// The retention histogram of a survey as its picture needs it: the kind of
+// square, the average and the classes. Built from a finished run or read back
+// from a retention data file, so that a picture drawn at the end of a run and
+// one drawn later from its data file are the same.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace survey {
+
+struct HistogramClass {
+  int64_t Label = 0;  // k * ClassWidth, the first column of the data file
+  int64_t Count = 0;
+};
+
+struct HistogramData {
+  int32_t Order = 0;
+  int32_t NumberMode = 0;  // 0 random, 1 distinct, 2 consecutive
+  int64_t LowNumber = 0;
+  int64_t HighNumber = 0;
+  int32_t MagicLines = 0;  // bits: 1 rows, 2 columns, 4 diagonals
+  double Average = 0;      // rounded to 3 decimals, as in the data file
+  int64_t ClassWidth = 1;
+  std::vector<HistogramClass> Classes;  // consecutive classes, lowest first
+
+  // "15x15, random numbers from 1 to 225, magic rows and columns".
+  std::string KindText() const;
+  int64_t SquareCount() const;
+};
+
+// Draws the histogram as a PNG picture at `path`; false with the system's
+// reason when the file could not be written. Supplied by the program's
+// main(), since drawing needs the window system's painting.
+using HistogramPictureWriter =
+    std::function<bool(const HistogramData& histogram, const std::string& path, std::string& reason)>;
+
+// Width of the histogram classes of a run: 1 while the greatest possible
+// retention, (high - low)(n - 2)^2, is at most 10,000; otherwise the first of
+// 2, 5, 10, 20, 50, ... that reaches that bound / 10,000 (rounded half to
+// even) + 1, so that a run never has more than about 10,000 classes.
+int64_t HistogramClassWidth(int32_t order, int64_t low, int64_t high);
+
+// Class k of width w holds the retentions k*w - 1 .. (k+1)*w - 2 (class 0 from
+// 0; width 1: exactly k). A finished run lists the classes from the one below
+// its minimum's class (at least 0) up to its maximum's class.
+int64_t FirstListedClass(int64_t minRetention, int64_t classWidth);
+int64_t LastListedClass(int64_t maxRetention, int64_t classWidth);
+
+// "RN-N 15x15 ... data.csv" -> "RN-N 15x15 ... histogram.png": the data file's
+// name with "histogram" for its last word "data" (or " histogram" added when
+// it has no such word) and ".png" for its extension. Folders are kept.
+std::string HistogramPictureName(std::string_view dataFileName);
+
+// Reads a retention data file. Without a value, `error` says which line is
+// wrong and what was expected there ("line 7: expected Water,Squares,Average,
+// and a number").
+std::optional<HistogramData> ReadHistogramData(const std::string& path, std::string& error);
+// The same for the file's text.
+std::optional<HistogramData> ParseHistogramData(std::string_view text, std::string& error);
+
+}  // namespace survey

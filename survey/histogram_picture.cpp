@@ -1,0 +1,37 @@
+// The picture of a finished run's histogram, written beside its data file.
+#include <algorithm>
+
+#include "survey/tarnquist.h"
+
+namespace survey {
+
+HistogramData Tarnquist::RunHistogram() const {
+  HistogramData h;
+  h.Order = Square.Order;
+  h.NumberMode = Square.NumberMode;
+  h.LowNumber = Square.LowNumber;
+  h.HighNumber = Square.HighNumber;
+  h.MagicLines = Square.MagicLines;
+  h.Average = RoundedAverage();
+  h.ClassWidth = Run.ClassWidth;
+  if (Run.SquaresDone <= 0) return h;
+  const int64_t kFirst = FirstListedClass(Run.MinRetention, Run.ClassWidth);
+  const int64_t kLast = std::min(LastListedClass(Run.MaxRetention, Run.ClassWidth), Run.TopClass);
+  h.Classes.reserve(static_cast<size_t>(kLast - kFirst + 1));
+  for (int64_t k = kFirst; k <= kLast; ++k) {
+    h.Classes.push_back({k * Run.ClassWidth, Run.RetentionHistogram[static_cast<size_t>(k)]});
+  }
+  return h;
+}
+
+bool Tarnquist::WriteHistogramPicture() {
+  if (!PictureWriter) return true;
+  const std::string path = HistogramPictureName(Run.DataFileName);
+  std::string reason;
+  if (PictureWriter(RunHistogram(), path, reason)) return true;
+  if (reason.empty()) reason = "unknown error";
+  Rt.Alert(1, "The result file|" + path + "|could not be written:|" + reason, 1, "OK");
+  return false;
+}
+
+}  // namespace survey
