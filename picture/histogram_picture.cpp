@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "picture/offscreen_painting.h"
 #include "picture/png_file.h"
 #include "runtime/numbers.h"
 
@@ -27,6 +28,7 @@ constexpr int kPlotBottom = kHistogramHeight - 80;
 // Beyond this many bars a bar is too narrow to see; classes are then joined.
 constexpr int64_t kMaxBars = 110;
 constexpr double kMaxClassPixels = 80;
+constexpr int kAverageClearance = 8;
 
 const QColor kBarColour(0, 50, 200);     // the survey window's water
 const QColor kAverageColour(200, 0, 0);  // the survey window's shore
@@ -191,7 +193,9 @@ QImage DrawHistogram(const survey::HistogramData& h) {
   const double position = (h.Average + 0.5 + (w > 1 ? 1.0 : 0.0)) / static_cast<double>(w) - firstClass;
   const int x = static_cast<int>(std::lround(origin + position * classPixels));
   painter.setPen(QPen(kAverageColour, 2));
-  painter.drawLine(x, kPlotTop - 10, x, kPlotBottom - 1);
+  // The line stops short of the bars' foot, so that neighbouring bars stay
+  // apart where it passes between them.
+  painter.drawLine(x, kPlotTop - 10, x, kPlotBottom - kAverageClearance);
   painter.setFont(Font(14, true));
   const QString averageText = Text("average " + rt::RealText(h.Average));
   const int textWidth = QFontMetrics(painter.font()).horizontalAdvance(averageText);
@@ -203,6 +207,7 @@ QImage DrawHistogram(const survey::HistogramData& h) {
 
 bool WriteHistogramPicture(const survey::HistogramData& histogram, const std::string& path,
                            std::string& reason) {
+  const OffscreenPainting painting;
   return WritePng(DrawHistogram(histogram), path, reason);
 }
 

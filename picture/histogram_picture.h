@@ -16,7 +16,8 @@ inline constexpr int kHistogramHeight = 600;
 
 // Needs a Qt GUI application (see OffscreenPainting).
 QImage DrawHistogram(const survey::HistogramData& histogram);
-// DrawHistogram written as a PNG file; a survey::HistogramPictureWriter.
+// DrawHistogram written as a PNG file; a survey::HistogramPictureWriter. Works
+// with or without a Qt application.
 bool WriteHistogramPicture(const survey::HistogramData& histogram, const std::string& path,
                            std::string& reason);
 

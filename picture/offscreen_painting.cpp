@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 
 namespace picture {
 
@@ -9,6 +10,11 @@ OffscreenPainting::OffscreenPainting() {
   if (QCoreApplication::instance() != nullptr) return;
   // The offscreen platform paints into memory only: no display, no window.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Without a login session (cron, batch jobs) Qt warns on every start that
+  // it has no runtime folder, which drawing does not use.
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false"));
+  }
   app_ = std::make_unique<QGuiApplication>(argc_, argv_);
 }
 

@@ -65,6 +65,10 @@ TEST(EndToEnd, RealWindowRunWritesBothResultFiles) {
   ASSERT_TRUE(app.WaitExit(5000ms, &status)) << "Esc after the run did not end the program";
 
   EXPECT_EQ(data[0].rfind("CN-N 6x6 from 1 to 36 at ", 0), 0u) << data[0];
+  // The histogram picture stands beside the data file, under the same stem.
+  const std::string stem = data[0].substr(0, data[0].size() - std::string(" data.csv").size());
+  EXPECT_EQ(FilesEndingIn(" histogram.png"), std::vector<std::string>{stem + " histogram.png"});
+  EXPECT_EQ(ReadAll(stem + " histogram.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n"));
   const std::vector<std::string> block = {"Order,6", "Numbers,consecutive", "From,1", "To,36", ""};
   const std::vector<std::string> dataLines = ReadLines(data[0]);
   ASSERT_GT(dataLines.size(), 7u);

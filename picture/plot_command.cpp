@@ -1,0 +1,28 @@
+#include "picture/plot_command.h"
+
+#include <ostream>
+
+#include "picture/histogram_picture.h"
+#include "survey/histogram_data.h"
+
+namespace picture {
+
+int PlotDataFile(const std::string& program, const std::string& dataFile, std::ostream& out,
+                 std::ostream& err) {
+  std::string error;
+  const std::optional<survey::HistogramData> histogram = survey::ReadHistogramData(dataFile, error);
+  if (!histogram) {
+    err << program << ": " << dataFile << ": " << error << "\n";
+    return 2;
+  }
+  const std::string path = survey::HistogramPictureName(dataFile);
+  std::string reason;
+  if (!WriteHistogramPicture(*histogram, path, reason)) {
+    err << program << ": " << path << ": " << reason << "\n";
+    return 1;
+  }
+  out << path << "\n";
+  return 0;
+}
+
+}  // namespace picture
