@@ -1,4 +1,5 @@
-// Tarnquist, the survey program, on the Qt window runtime.
+// Tarnquist, the survey program: in a Qt window, or with --batch on the
+// console runtime.
 #include <cstdint>
 #include <iostream>
 
@@ -6,13 +7,18 @@
 #include "cli/thread_count.h"
 #include "picture/histogram_picture.h"
 #include "picture/plot_command.h"
+#include "runtime/console/console_runtime.h"
 #include "runtime/qt/qt_runtime.h"
 #include "survey/tarnquist.h"
 
 int main(int argc, char** argv) {
   cli::CommandLine line("tarnquist", "Surveys the water retention of many random number squares.",
                         std::string(survey::kVersionText));
-  line.Value("seed", "N", "seed of the run's random squares (default: from the clock)")
+  line.Synopsis("--batch [--settings FILE] [--seed N] [--threads N] [--out DIR]")
+      .Flag("batch", "run the survey of the settings file without a window")
+      .Value("settings", "FILE", "settings of a batch run (default: Retention.ini)")
+      .Value("out", "DIR", "folder of a batch run's result files (default: the current one)")
+      .Value("seed", "N", "seed of the run's random squares (default: from the system)")
       .Value("threads", "N", "worker threads (default: the cores available, here " +
                                  std::to_string(cli::AvailableCores()) + ")")
       .Value("plot", "DATAFILE",
@@ -25,8 +31,23 @@ int main(int argc, char** argv) {
   if (!line.ReadNumber("seed", 0, UINT64_MAX, seed, std::cerr) ||
       !line.ReadNumber("threads", 1, 1024, threads, std::cerr))
     return cli::kUsageStatus;
+  for (const char* batchOnly : {"settings", "out"})
+    if (line.Has(batchOnly) && !line.Has("batch"))
+      return line.UsageError(std::string("option '--") + batchOnly + "' needs --batch", std::cerr);
 
-  auto runtime = rt::CreateQtRuntime(argc, argv);
+  if (line.Has("batch")) {
+    survey::BatchRequest request;
+    if (const auto settings = line.Text("settings")) request.settingsFile = *settings;
+    if (const auto out = line.Text("out")) request.outFolder = *out;
+    if (line.Has("seed")) request.seed = seed;
+    request.threads = static_cast<int>(threads);
+    rt::ConsoleRuntime console({.program = "tarnquist"});
+    survey::Tarnquist program(console);
+    program.PictureWriter = picture::WriteHistogramPicture;
+    return program.RunBatch(request, console);
+  }
+
+  auto runtime = rt::CreateQtRuntime(argc, argv, rt::WindowlessRun::Batch);
   if (line.Has("seed")) runtime->SeedRandom(seed);
   survey::Tarnquist program(*runtime);
   program.PictureWriter = picture::WriteHistogramPicture;

@@ -260,6 +260,17 @@ void FileChannels::CloseAll() {
   for (int channel = 1; channel < kChannels; ++channel) Close(channel);
 }
 
+void FileChannels::DiscardAll() {
+  for (int channel = 1; channel < kChannels; ++channel) {
+    if (!IsOpen(channel)) continue;
+    Channel& c = *channels_[channel];
+    ::close(c.fd);
+    c.fd = -1;
+    c.used = 0;
+    if (c.mode == FileMode::Writing) ::unlink(c.path.c_str());
+  }
+}
+
 std::string FileChannels::LastError(int channel) const {
   if (channel < 1 || channel >= kChannels) return "no such channel";
   return channels_[channel] ? channels_[channel]->lastError : std::string();

@@ -48,6 +48,9 @@ class FileChannels {
   // After a failed write the channel refuses further writes until reopened.
   bool Close(int channel);
   void CloseAll();
+  // Closes every channel without flushing; files open for writing are
+  // removed, so a program stopped while it writes leaves no cut file.
+  void DiscardAll();
 
   // The system's reason for the last failure on the channel ("No space left on device").
   std::string LastError(int channel) const;

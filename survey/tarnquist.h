@@ -11,7 +11,9 @@
 #include "dialog/dialog_engine.h"
 #include "retention/magic_search.h"
 #include "retention/water_levels.h"
+#include "runtime/console/console_runtime.h"
 #include "runtime/runtime.h"
+#include "survey/batch_request.h"
 #include "squareview/coloured_square.h"
 #include "squareview/squares_file.h"
 #include "survey/histogram_data.h"
@@ -42,6 +44,16 @@ class Tarnquist {
   void WaitForClose();
   void Win_1_Close();
   void Win_1_KeyPress(int key);
+
+  // ---- without a window (batch_run.cpp) ------------------------------------
+  // The survey of a settings file on the console runtime (which `Rt` must
+  // be); returns the exit status: 0 done, 1 a file could not be written, 2 a
+  // bad settings file (nothing written).
+  int RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console);
+  // Reads every value of the settings file, each checked; false after the
+  // fault (file, line, what was expected) was told.
+  bool LoadBatchSettings(const std::string& path, SurveyOptions& options,
+                         rt::ConsoleRuntime& console);
 
   // ---- options (options.cpp) ------------------------------------------------
   void LoadAndAskOptions();

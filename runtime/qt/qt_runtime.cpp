@@ -19,7 +19,7 @@
 #include "runtime/qt/message_boxes.h"
 #include "runtime/qt/poll_ticker.h"
 #include "runtime/qt/program_window.h"
-#include "runtime/qt/system_info.h"
+#include "runtime/system_info.h"
 
 namespace rt {
 
@@ -253,7 +253,7 @@ class QtRuntime final : public Runtime {
   }
 
   // ---- system ---------------------------------------------------------------
-  double DiskFreeSpace() const override { return qt::FreeBytesOfCurrentFolder(); }
+  double DiskFreeSpace() const override { return FreeBytesOfCurrentFolder(); }
 
   std::string ProgramFolder() const override {
     return QCoreApplication::applicationDirPath().toStdString();
@@ -263,8 +263,8 @@ class QtRuntime final : public Runtime {
     return std::chrono::duration<double>(Clock::now() - start_).count();
   }
 
-  std::string DateText() const override { return qt::LocalDateText(dateSeparator_); }
-  std::string TimeText() const override { return qt::LocalTimeText(); }
+  std::string DateText() const override { return LocalDateText(dateSeparator_); }
+  std::string TimeText() const override { return LocalTimeText(); }
 
   [[noreturn]] void EndProgram() override {
     files_.CloseAll();

@@ -1,11 +1,11 @@
-#include "runtime/qt/system_info.h"
+#include "runtime/system_info.h"
 
 #include <sys/statvfs.h>
 
 #include <cstdio>
 #include <ctime>
 
-namespace rt::qt {
+namespace rt {
 
 namespace {
 
@@ -39,4 +39,4 @@ std::string LocalTimeText() {
   return text;
 }
 
-}  // namespace rt::qt
+}  // namespace rt

@@ -2,7 +2,7 @@
 // Facts of the system that the runtime reports: free space, local date and time.
 #include <string>
 
-namespace rt::qt {
+namespace rt {
 
 // Bytes available to this user on the drive of the current folder; 0 when unknown.
 double FreeBytesOfCurrentFolder();
@@ -11,4 +11,4 @@ std::string LocalDateText(char separator);
 // Local 24-hour time "14:05:09".
 std::string LocalTimeText();
 
-}  // namespace rt::qt
+}  // namespace rt

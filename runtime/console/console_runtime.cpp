@@ -1,0 +1,190 @@
+#include "runtime/console/console_runtime.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "runtime/system_info.h"
+
+namespace rt {
+namespace {
+
+constexpr int kBarWidth = 30;
+
+// "line one|line two" as one sentence: "line one line two".
+std::string OneLine(std::string_view lines) {
+  std::string text;
+  for (const char c : lines) {
+    if (c != '|') {
+      text.push_back(c);
+    } else if (!text.empty() && text.back() != ' ') {
+      text.push_back(' ');
+    }
+  }
+  return text;
+}
+
+std::string FirstCaption(std::string_view buttons) {
+  std::string caption(buttons.substr(0, buttons.find('|')));
+  const size_t first = caption.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return caption.substr(first, caption.find_last_not_of(' ') - first + 1);
+}
+
+int ButtonCount(std::string_view buttons) {
+  int count = 1;
+  for (const char c : buttons) count += c == '|';
+  return count;
+}
+
+}  // namespace
+
+ConsoleRuntime::ConsoleRuntime(ConsoleSettings settings)
+    : settings_(std::move(settings)), errorIsTerminal_(isatty(STDERR_FILENO) == 1) {
+  std::random_device entropy;
+  SeedRandom((static_cast<uint64_t>(entropy()) << 32) ^ entropy());
+}
+
+ConsoleRuntime::~ConsoleRuntime() = default;
+
+void ConsoleRuntime::Say(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void ConsoleRuntime::Complain(std::string_view text) {
+  // A bar being drawn is ended first, so the message stands on its own line.
+  if (progress_ && errorIsTerminal_) std::fputc('\n', stderr);
+  std::fprintf(stderr, "%s: %.*s\n", settings_.program.c_str(), static_cast<int>(text.size()),
+               text.data());
+}
+
+void ConsoleRuntime::SetProgress(std::function<ProgressCount()> source) {
+  progress_ = std::move(source);
+  progressStart_ = lastReport_ = Clock::now();
+}
+
+void ConsoleRuntime::EndProgress() {
+  if (!progress_) return;
+  ReportProgress(true);
+  progress_ = nullptr;
+}
+
+void ConsoleRuntime::ReportProgress(bool last) {
+  const ProgressCount count = progress_();
+  const double seconds = std::chrono::duration<double>(Clock::now() - progressStart_).count();
+  if (errorIsTerminal_) {
+    std::fprintf(stderr, "\r%s\x1b[K%s", ProgressBarText(count, seconds, kBarWidth).c_str(),
+                 last ? "\n" : "");
+  } else {
+    std::fprintf(stderr, "%s\n", ProgressLineText(count, seconds).c_str());
+  }
+  std::fflush(stderr);
+  lastReport_ = Clock::now();
+}
+
+void ConsoleRuntime::EndIfStopped() {
+  if (StopSignal() != 0) EndProgram();
+}
+
+void ConsoleRuntime::OpenWindow(std::string_view, std::string_view, int, bool) {
+  windowOpen_ = true;
+}
+
+void ConsoleRuntime::CloseWindow(int) { windowOpen_ = false; }
+
+int ConsoleRuntime::Alert(int, std::string_view lines, int defaultButton,
+                          std::string_view buttons) {
+  if (ButtonCount(buttons) == 1) {
+    Complain(OneLine(lines));
+    exitStatus_ = std::max(exitStatus_, kStatusFileFailure);
+    return 1;
+  }
+  if (settings_.answerYes) return 1;
+  Refuse(OneLine(lines) + " (refused: a batch run does not ask; --yes answers \"" +
+         FirstCaption(buttons) + "\")");
+  (void)defaultButton;
+  return ButtonCount(buttons);
+}
+
+int ConsoleRuntime::MessageBox(std::string_view prompt, std::string_view title, int) {
+  if (settings_.answerYes) return 1;
+  Refuse(std::string(title) + ": " + OneLine(prompt) +
+         " (refused: a batch run does not ask; --yes answers \"OK\")");
+  return 2;
+}
+
+void ConsoleRuntime::Refuse(std::string_view what) {
+  Complain(what);
+  exitStatus_ = std::max(exitStatus_, kStatusRefused);
+}
+
+void ConsoleRuntime::CreateDialog(int, std::string_view caption) { dialogCaption_ = caption; }
+
+void ConsoleRuntime::ShowDialog(int) {
+  Refuse("the dialog \"" + dialogCaption_ + "\" cannot be shown in a batch run");
+}
+
+void ConsoleRuntime::WaitDialogEvent() {
+  eventMessage_ = kCommandMessage;
+  eventCommand_ = kCancelCommand;
+}
+
+double ConsoleRuntime::TextWidth(std::string_view text) const {
+  return 8.0 * static_cast<double>(text.size());
+}
+
+double ConsoleRuntime::TextHeight(std::string_view) const { return 16.0; }
+
+void ConsoleRuntime::WaitEvent() {
+  // Nothing but a stop request can ever arrive: an idle program waiting for
+  // its window to close ends now.
+  PollEvents();
+  windowOpen_ = false;
+}
+
+double ConsoleRuntime::DiskFreeSpace() const { return FreeBytesOfCurrentFolder(); }
+
+std::string ConsoleRuntime::ProgramFolder() const {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::current_path(error).string() : self.parent_path().string();
+}
+
+double ConsoleRuntime::Timer() const {
+  return std::chrono::duration<double>(Clock::now() - start_).count();
+}
+
+std::string ConsoleRuntime::DateText() const { return LocalDateText(dateSeparator_); }
+std::string ConsoleRuntime::TimeText() const { return LocalTimeText(); }
+
+void ConsoleRuntime::EndProgram() {
+  if (progress_ && errorIsTerminal_) std::fputc('\n', stderr);
+  const int signal = StopSignal();
+  if (signal != 0) {
+    files_.DiscardAll();
+  } else {
+    files_.CloseAll();
+  }
+  std::fflush(nullptr);
+  std::_Exit(signal != 0 ? 128 + signal : exitStatus_);
+}
+
+void ConsoleRuntime::PollEvents() {
+  pollDue_.store(false, std::memory_order_relaxed);
+  if (StopSignal() != 0) {
+    // The close button's way: the program's handler ends it (Morvane first
+    // closes its square file on whole squares); without one, end here.
+    DeliverClose();
+    EndProgram();
+  }
+  if (!progress_) return;
+  const auto period = errorIsTerminal_ ? settings_.barPeriod : settings_.linePeriod;
+  if (Clock::now() - lastReport_ >= period) ReportProgress(false);
+}
+
+}  // namespace rt

@@ -1,0 +1,39 @@
+#pragma once
+// SIGINT and SIGTERM as requests to stop, without a signal handler: both are
+// blocked in the process's threads (those started later inherit the mask) and
+// one thread of this object waits for them with sigtimedwait. Between signals
+// it raises the runtime's poll flag at a fixed period, so the inline
+// ProcessEvents looks at the request (and the progress) every few
+// milliseconds and costs a load and a compare otherwise.
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace rt {
+
+class StopSignals {
+ public:
+  // Must be created before any other thread of the process is started.
+  StopSignals(std::atomic<bool>& due, std::chrono::milliseconds period);
+  ~StopSignals();  // stops the thread and restores the signal mask
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  // The signal received (SIGINT or SIGTERM), 0 while none came.
+  int Received() const { return received_.load(std::memory_order_acquire); }
+
+ private:
+  void Watch();
+
+  std::atomic<bool>& due_;
+  const std::chrono::milliseconds period_;
+  std::atomic<int> received_{0};
+  std::atomic<bool> stop_{false};
+  sigset_t stopSet_;
+  sigset_t previousMask_;
+  std::thread thread_;
+};
+
+}  // namespace rt

@@ -1,0 +1,117 @@
+// Tarnquist without a window: the survey that a settings file describes, run
+// by the same procedures as in the window on the console runtime. The header
+// and the final result go to standard output, the progress to standard error.
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "runtime/settings_check.h"
+#include "survey/tarnquist.h"
+
+namespace survey {
+namespace {
+
+// The nine values of "Retention.ini", one per line, in the order the window
+// program reads and saves them.
+constexpr double kInt32Max = 2147483647.0;
+constexpr std::array<rt::SettingsField, 9> kSettingsFields = {{
+    {"the kind of numbers (1 random, 2 distinct, 3 consecutive)", 1, 3, true},
+    {"the magic lines (0 none, or 1 rows + 2 columns + 4 diagonals)", 0, 7, true},
+    {"the lake choice (0 no, 1 yes)", 0, 1, true},
+    {"the order", 3, 250, true},
+    {"the lowest number", 0, kInt32Max, true},
+    {"the highest number", 0, kInt32Max, true},
+    {"the number of squares", 1, 9.2e18, true},
+    {"the squares to show (0 none, 1 minima, 2 maxima, 3 both)", 0, 3, true},
+    {"the files to create (0 none, 1 squares, 2 retention data, 3 both)", 0, 3, true},
+}};
+
+// A screen row for standard output: trailing blanks dropped, and the window's
+// hint about the Esc key, which means nothing on a console.
+std::string OutputRow(std::string_view row) {
+  const size_t hint = row.find("    -   [Esc] = stop");
+  if (hint != std::string_view::npos) row = row.substr(0, hint);
+  const size_t end = row.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(row.substr(0, end + 1));
+}
+
+}  // namespace
+
+bool Tarnquist::LoadBatchSettings(const std::string& path, SurveyOptions& options,
+                                  rt::ConsoleRuntime& console) {
+  if (!Rt.FileExists(path) || !Rt.OpenFile(kSettingsChannel, rt::FileMode::Reading, path)) {
+    const std::string reason = Rt.FileExists(path) ? Rt.Files().LastError(kSettingsChannel)
+                                                   : std::string("no such file");
+    Rt.CloseFile(kSettingsChannel);
+    console.Complain("cannot read the settings file " + path + ": " + reason);
+    return false;
+  }
+  std::array<double, kSettingsFields.size()> values{};
+  const std::optional<std::string> fault =
+      rt::ReadCheckedSettings(Rt.Files(), kSettingsChannel, kSettingsFields, values);
+  Rt.CloseFile(kSettingsChannel);
+  if (fault) {
+    console.Complain("bad settings file " + path + ", " + *fault);
+    return false;
+  }
+  options.NumbersChoice = static_cast<int32_t>(values[0]);
+  options.MagicChoice = static_cast<int32_t>(values[1]);
+  options.LakeChoice = static_cast<int32_t>(values[2]);
+  options.OrderEntry = values[3];
+  options.LowEntry = values[4];
+  options.HighEntry = values[5];
+  options.CountEntry = values[6];
+  options.ShowChoice = static_cast<int32_t>(values[7]);
+  options.FilesChoice = static_cast<int32_t>(values[8]);
+  return true;
+}
+
+int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console) {
+  SetupWindow(kVersionText);
+  SetDefaults();
+  SurveyOptions options;
+  if (!LoadBatchSettings(request.settingsFile, options, console)) return rt::kStatusRefused;
+  DeriveRunParameters(options);
+
+  // The result files go to the output folder, made when it is missing.
+  if (!request.outFolder.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(request.outFolder, error);
+    if (!error) std::filesystem::current_path(request.outFolder, error);
+    if (error) {
+      console.Complain("cannot write into the folder " + request.outFolder + ": " +
+                       error.message());
+      return rt::kStatusFileFailure;
+    }
+  }
+
+  const uint64_t seed = request.seed ? *request.seed
+                                     : (uint64_t{std::random_device()()} << 32) ^ std::random_device()();
+  Rt.SeedRandom(seed);
+
+  PrepareRun();
+  for (int row = 1; row <= Rt.Screen().RowCount(); ++row) {
+    const std::string text = OutputRow(Rt.Screen().RowText(row));
+    if (!text.empty()) console.Say(text);
+  }
+
+  const int64_t total = std::max<int64_t>(Params.SquareCount, 0);
+  console.SetProgress([this, total] { return rt::ProgressCount{Run.SquaresDone, total}; });
+  RunSurvey();
+  console.EndProgress();
+  FinishRun();
+  console.EndIfStopped();
+
+  // The last progress line (count and average), from the count on.
+  const std::string progress = OutputRow(Rt.Screen().RowText(5));
+  console.Say(" Squares: " + progress.substr(std::min(progress.find_first_not_of(' '), progress.size())));
+  console.Say(" Maximum Water Retention = " + rt::IntText(Run.MaxRetention));
+  console.Say(" Minimum Water Retention = " + rt::IntText(Run.MinRetention));
+  console.Say(OutputRow(Rt.Screen().RowText(Rt.Screen().CursorRow() - 1)));
+  console.Say(" Seed: " + std::to_string(seed));
+  return console.ExitStatus();
+}
+
+}  // namespace survey
