@@ -63,7 +63,8 @@ class ProgramRun {
     if (pid_ > 0) kill(pid_, signal);
   }
 
-  // Standard error written so far.
+  // Standard output and standard error written so far.
+  std::string OutputSoFar() const { return ReadAll(capture_ + "/out"); }
   std::string ErrorSoFar() const { return ReadAll(capture_ + "/err"); }
 
   ProgramOutcome Wait(std::chrono::milliseconds limit = std::chrono::seconds(120)) {

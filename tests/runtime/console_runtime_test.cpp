@@ -1,0 +1,181 @@
+// The console runtime: progress texts, what alerts, questions and dialogs do
+// without anyone to ask, a stop signal ending the program like the close
+// button with no half-written file left, and the checked settings reader.
+#include "runtime/console/console_runtime.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+#include "runtime/script/scripted_runtime.h"
+#include "runtime/settings_check.h"
+
+namespace {
+
+TEST(ConsoleProgress, BarAndLineTexts) {
+  const struct {
+    rt::ProgressCount count;
+    double seconds;
+    const char* bar;
+    const char* line;
+  } cases[] = {
+      {{0, 10000}, 0, "[..........]   0%  0/10000 squares", "0 of 10000 squares (0%)"},
+      {{2500, 10000}, 2, "[##........]  25%  2500/10000 squares  1250/s  0:06 left",
+       "2500 of 10000 squares (25%), 1250 squares/s, 0:06 left"},
+      {{10000, 10000}, 4, "[##########] 100%  10000/10000 squares  2500/s  0:00 left",
+       "10000 of 10000 squares (100%), 2500 squares/s, 0:00 left"},
+      // A count past the total (the magic search may overshoot) stays at 100%.
+      {{12, 10}, 1, "[##########] 100%  12/10 squares  12/s  0:00 left",
+       "12 of 10 squares (100%), 12 squares/s, 0:00 left"},
+      {{1, 7201}, 1, "[..........]   0%  1/7201 squares  1/s  2:00:00 left",
+       "1 of 7201 squares (0%), 1 squares/s, 2:00:00 left"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rt::ProgressBarText(c.count, c.seconds, 10), c.bar);
+    EXPECT_EQ(rt::ProgressLineText(c.count, c.seconds), c.line);
+  }
+  EXPECT_EQ(rt::DurationText(59.2), "1:00");
+  EXPECT_EQ(rt::DurationText(3599), "59:59");
+}
+
+// Runs `body` on a console runtime in a child process; returns its exit
+// status (128 + signal for a signal) and what it wrote to stderr.
+struct ChildResult {
+  int status;
+  std::string err;
+};
+
+template <typename Body>
+ChildResult InChild(Body body) {
+  // In the test's own folder: tests running at the same time never share it.
+  const std::string errPath = std::filesystem::absolute("child_stderr").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::freopen(errPath.c_str(), "w", stderr);
+    rt::ConsoleRuntime console({.program = "prog", .answerYes = false});
+    body(console);
+    std::_Exit(99);  // the body must end the program itself
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream in(errPath);
+  std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(errPath);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), err};
+}
+
+TEST(ConsoleRuntime, AlertsAreToldAndQuestionsRefusedUnlessYes) {
+  rt::ConsoleRuntime refusing({.program = "prog"});
+  EXPECT_EQ(refusing.ExitStatus(), rt::kStatusDone);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(refusing.Alert(1, "The result file|a.csv|could not be written:|Disk full", 1, "OK"), 1);
+  EXPECT_EQ(refusing.ExitStatus(), rt::kStatusFileFailure);
+  // A question answers its last button ("Cancel") and is told with the option that answers it.
+  EXPECT_EQ(refusing.Alert(3, "The file length is 3 GB !|Start?", 2, "Start|  Cancel  "), 2);
+  EXPECT_EQ(refusing.ExitStatus(), rt::kStatusRefused);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "prog: The result file a.csv could not be written: Disk full\n"
+            "prog: The file length is 3 GB ! Start? (refused: a batch run does not ask; --yes "
+            "answers \"Start\")\n");
+
+  rt::ConsoleRuntime yes({.program = "prog", .answerYes = true});
+  EXPECT_EQ(yes.Alert(3, "Start?", 2, "Start|  Cancel  "), 1);
+  EXPECT_EQ(yes.MessageBox("Go on?", "Title", 1), 1);
+  EXPECT_EQ(yes.ExitStatus(), rt::kStatusDone);
+}
+
+TEST(ConsoleRuntime, ADialogCannotBeShownAndReportsCancel) {
+  rt::ConsoleRuntime console({.program = "prog"});
+  testing::internal::CaptureStderr();
+  console.CreateDialog(1, "Options");
+  console.ShowDialog(1);
+  console.WaitDialogEvent();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "prog: the dialog \"Options\" cannot be shown in a batch run\n");
+  EXPECT_EQ(console.EventMessage(), rt::kCommandMessage);
+  EXPECT_EQ(console.EventCommand(), rt::kCancelCommand);
+  EXPECT_EQ(console.ExitStatus(), rt::kStatusRefused);
+}
+
+TEST(ConsoleRuntime, StopSignalRunsTheCloseHandlerAndRemovesFilesBeingWritten) {
+  rt::ScopedTempFolder folder;
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const ChildResult result = InChild([signal](rt::ConsoleRuntime& console) {
+      // A finished file stays; the one still open for writing goes.
+      console.OpenFile(1, rt::FileMode::Writing, "finished.csv");
+      console.WriteLine(1, "whole");
+      console.CloseFile(1);
+      console.OpenFile(2, rt::FileMode::Writing, "cut.csv");
+      console.WriteLine(2, "half");
+      console.Files().Flush(2);
+      console.SetHandlers({.Close = [&] {
+                             std::fputs("close handler\n", stderr);
+                             console.EndProgram();
+                           },
+                           .KeyPress = {},
+                           .Click = {}});
+      kill(getpid(), signal);
+      for (;;) console.ProcessEvents();
+    });
+    EXPECT_EQ(result.status, 128 + signal);
+    EXPECT_EQ(result.err, "close handler\n");
+    EXPECT_TRUE(std::filesystem::exists("finished.csv"));
+    EXPECT_FALSE(std::filesystem::exists("cut.csv"));
+  }
+}
+
+TEST(ConsoleRuntime, EndProgramWithoutAStopKeepsFilesAndGivesTheStatus) {
+  rt::ScopedTempFolder folder;
+  const ChildResult result = InChild([](rt::ConsoleRuntime& console) {
+    console.OpenFile(1, rt::FileMode::Writing, "open.csv");
+    console.WriteLine(1, "kept");
+    console.Alert(1, "Something failed", 1, "OK");
+    console.EndProgram();
+  });
+  EXPECT_EQ(result.status, rt::kStatusFileFailure);
+  EXPECT_EQ(result.err, "prog: Something failed\n");
+  std::ifstream in("open.csv");
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "kept\r");
+}
+
+TEST(ReadCheckedSettings, EveryLineCheckedAndTheFirstFaultNamed) {
+  rt::ScopedTempFolder folder;
+  const std::array<rt::SettingsField, 3> fields = {{
+      {"the choice", 1, 3, true},
+      {"the size", 0, 10, false},
+      {"the count", 1, 1000, true},
+  }};
+  const struct {
+    std::string text;
+    std::optional<std::string> fault;
+  } cases[] = {
+      {"2\r\n2.5\r\n1000\r\n", std::nullopt},
+      {"2\n0\n1\nextra lines are not read\n", std::nullopt},
+      {"0\r\n2.5\r\n10\r\n", "line 1: expected the choice, a whole number from 1 to 3, found 0"},
+      {"1.5\r\n2.5\r\n10\r\n", "line 1: expected the choice, a whole number from 1 to 3, found 1.5"},
+      {"2\r\n10.5\r\n10\r\n", "line 2: expected the size, a number from 0 to 10, found 10.5"},
+      {"2\r\nbig\r\n10\r\n", "line 2: expected the size, a number from 0 to 10, found no number in \"big\""},
+      {"2\r\n2\r\n", "line 3: expected the count, a whole number from 1 to 1000, found the end of the file"},
+      {"", "line 1: expected the choice, a whole number from 1 to 3, found the end of the file"},
+      {std::string("\x01\x02\x00", 3) + "\n2\n3\n",
+       "line 1: expected the choice, a whole number from 1 to 3, found no number in \"???\""},
+  };
+  for (const auto& c : cases) {
+    std::ofstream("settings.ini", std::ios::binary) << c.text;
+    rt::FileChannels files;
+    ASSERT_TRUE(files.Open(3, rt::FileMode::Reading, "settings.ini"));
+    std::array<double, 3> values{};
+    EXPECT_EQ(rt::ReadCheckedSettings(files, 3, fields, values), c.fault) << c.text;
+    if (c.fault) continue;
+    EXPECT_EQ(values[0], 2);
+    EXPECT_EQ(values[2], c.text.starts_with("2\r\n") ? 1000 : 1);
+  }
+}
+
+}  // namespace
