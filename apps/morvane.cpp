@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "cli/command_line.h"
-#include "cli/thread_count.h"
+#include "parallel/available_cores.h"
 #include "generator/morvane.h"
 #include "runtime/qt/qt_runtime.h"
 
@@ -12,9 +12,9 @@ int main(int argc, char** argv) {
                         std::string(generator::Morvane::kVersion));
   line.Value("seed", "N", "seed of the run's random squares (default: from the clock)")
       .Value("threads", "N", "worker threads (default: the cores available, here " +
-                                 std::to_string(cli::AvailableCores()) + ")");
+                                 std::to_string(parallel::AvailableCores()) + ")");
   if (const auto status = line.Parse(argc, argv)) return *status;
-  uint64_t seed = 0, threads = static_cast<uint64_t>(cli::AvailableCores());
+  uint64_t seed = 0, threads = static_cast<uint64_t>(parallel::AvailableCores());
   if (!line.ReadNumber("seed", 0, UINT64_MAX, seed, std::cerr) ||
       !line.ReadNumber("threads", 1, 1024, threads, std::cerr))
     return cli::kUsageStatus;

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "cli/command_line.h"
-#include "cli/thread_count.h"
+#include "parallel/available_cores.h"
 #include "picture/histogram_picture.h"
 #include "picture/plot_command.h"
 #include "runtime/console/console_runtime.h"
@@ -20,14 +20,14 @@ int main(int argc, char** argv) {
       .Value("out", "DIR", "folder of a batch run's result files (default: the current one)")
       .Value("seed", "N", "seed of the run's random squares (default: from the system)")
       .Value("threads", "N", "worker threads (default: the cores available, here " +
-                                 std::to_string(cli::AvailableCores()) + ")")
+                                 std::to_string(parallel::AvailableCores()) + ")")
       .Value("plot", "DATAFILE",
              "draw the histogram of an existing data file as \"... histogram.png\" beside it");
   if (const auto status = line.Parse(argc, argv)) return *status;
   if (const auto dataFile = line.Text("plot")) {
     return picture::PlotDataFile(line.Program(), *dataFile, std::cout, std::cerr);
   }
-  uint64_t seed = 0, threads = static_cast<uint64_t>(cli::AvailableCores());
+  uint64_t seed = 0, threads = static_cast<uint64_t>(parallel::AvailableCores());
   if (!line.ReadNumber("seed", 0, UINT64_MAX, seed, std::cerr) ||
       !line.ReadNumber("threads", 1, 1024, threads, std::cerr))
     return cli::kUsageStatus;

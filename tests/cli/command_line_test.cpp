@@ -6,7 +6,6 @@
 
 #include <sstream>
 
-#include "cli/thread_count.h"
 
 namespace {
 
@@ -152,20 +151,6 @@ TEST(ParseRange, BothEndsIncludedAndOrdered) {
     EXPECT_EQ(range->first, c.first) << c.text;
     EXPECT_EQ(range->last, c.last) << c.text;
   }
-}
-
-TEST(AvailableCores, FollowsTheAffinityMask) {
-  cpu_set_t saved;
-  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
-  int first = 0;
-  while (!CPU_ISSET(first, &saved)) ++first;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  EXPECT_EQ(cli::AvailableCores(), 1);
-  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
-  EXPECT_EQ(cli::AvailableCores(), CPU_COUNT(&saved));
 }
 
 }  // namespace
