@@ -23,7 +23,7 @@ constexpr std::array<rt::SettingsField, 9> kSettingsFields = {{
     {"the order", 3, 250, true},
     {"the lowest number", 0, kInt32Max, true},
     {"the highest number", 0, kInt32Max, true},
-    {"the number of squares", 1, 9.2e18, true},
+    {"the number of squares", 1, 9223372036854774784.0, true},  // the run loop's limit
     {"the squares to show (0 none, 1 minima, 2 maxima, 3 both)", 0, 3, true},
     {"the files to create (0 none, 1 squares, 2 retention data, 3 both)", 0, 3, true},
 }};

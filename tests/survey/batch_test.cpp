@@ -150,7 +150,7 @@ TEST_F(Batch, BadSettingsFilesGiveStatusTwoAndNameTheLine) {
       {1, "2.5", 9, "line 1: expected the kind of numbers"},
       {7, "-10", 9, "line 7: expected the number of squares, a whole number from 1"},
       {2, "8", 9, "line 2: expected the magic lines"},
-      {0, "", 6, "line 7: expected the number of squares, a whole number from 1 to 9.2e+18, found the end of the file"},
+      {0, "", 6, "line 7: expected the number of squares, a whole number from 1 to 9223372036854774784, found the end of the file"},
       {0, "", 0, "line 1: expected the kind of numbers"},
       {5, std::string("\x7f" "ELF\x02\x01\x01\x00\x00", 9), 9, "line 5: expected the lowest number, a whole number from 0 to 2147483647, found no number in \"?ELF"},
   };
