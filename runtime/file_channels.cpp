@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "runtime/numbers.h"
@@ -17,6 +20,26 @@ namespace {
 constexpr size_t kBlockSize = size_t{1} << 20;
 
 std::string SystemReason(int error) { return std::strerror(error); }
+
+constexpr std::string_view kNotRegular = "not a regular file";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsWriting(FileMode mode) { return mode != FileMode::Reading; }
+
+int OpenRetrying(const char* path, int flags, mode_t permissions) {
+  int fd;
+  do {
+    fd = ::open(path, flags, permissions);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Open took O_NONBLOCK so that a FIFO or device could not block it; reads and
+// writes of the file itself go back to blocking.
+void ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
 
 }  // namespace
 
@@ -35,6 +58,10 @@ struct FileChannels::Channel {
   bool failed = false;
   int64_t position = 0;
   std::string lastError;
+  // WritingWhole: the file being written, renamed to `path` by Close.
+  std::string temporaryPath;
+  // Reading: the start was checked for a byte-order mark.
+  bool startChecked = false;
 
   // Writes `size` bytes with write(2), resuming after partial writes and
   // signals. Returns false with the system's reason on failure.
@@ -63,6 +90,24 @@ struct FileChannels::Channel {
     const size_t size = used;
     used = 0;
     return WriteAll(buffer.data(), size);
+  }
+
+  // Closes the descriptor and removes a WritingWhole file that was not renamed.
+  void Abandon() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    used = 0;
+    readPos = 0;
+    if (!temporaryPath.empty()) ::unlink(temporaryPath.c_str());
+    temporaryPath.clear();
+  }
+
+  // Reading: ends the reading for good (the rest of the file is not read).
+  void StopReading(std::string reason) {
+    used = 0;
+    readPos = 0;
+    atEnd = true;
+    lastError = std::move(reason);
   }
 
   // Refills the read buffer with the next block; false at the end or on error.
@@ -109,19 +154,70 @@ bool FileChannels::Open(int channel, FileMode mode, std::string_view path) {
   c.failed = false;
   c.position = 0;
   c.lastError.clear();
-  const int flags = mode == FileMode::Writing ? (O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC)
-                                              : (O_RDONLY | O_CLOEXEC);
-  int fd;
-  do {
-    fd = ::open(c.path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
+  c.temporaryPath.clear();
+  c.startChecked = false;
+  if (mode == FileMode::WritingWhole) {
+    if (!OpenWhole(c)) return false;
+  } else {
+    const int flags = mode == FileMode::Writing
+                          ? (O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK)
+                          : (O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = OpenRetrying(c.path.c_str(), flags, 0666);
+    if (fd < 0) {
+      c.lastError = SystemReason(errno);
+      return false;
+    }
+    struct stat info;
+    if (mode == FileMode::Reading && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+      ::close(fd);
+      c.lastError = kNotRegular;
+      return false;
+    }
+    ClearNonBlocking(fd);
+    c.fd = fd;
+  }
+  // The block buffer stays with the channel from one file to the next.
+  if (c.buffer.size() < kBlockSize) c.buffer.resize(kBlockSize);
+  return true;
+}
+
+// The target is looked at without opening it (a FIFO would block the open),
+// then a new file beside it takes the text.
+bool FileChannels::OpenWhole(Channel& c) {
+  struct stat info;
+  if (::lstat(c.path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (char* real = ::realpath(c.path.c_str(), nullptr)) {
+      c.path = real;
+      std::free(real);
+    }
+  }
+  const bool exists = ::stat(c.path.c_str(), &info) == 0;
+  if (!exists && errno != ENOENT) {
     c.lastError = SystemReason(errno);
     return false;
   }
+  if (exists && S_ISDIR(info.st_mode)) {
+    c.lastError = SystemReason(EISDIR);
+    return false;
+  }
+  if (exists && !S_ISREG(info.st_mode)) {
+    c.lastError = kNotRegular;
+    return false;
+  }
+  int fd = -1;
+  do {
+    c.temporaryPath = c.path + "." + std::to_string(::getpid()) + "-" +
+                      std::to_string(++temporaryCount_) + ".part";
+    fd = OpenRetrying(c.temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EEXIST);
+  if (fd < 0) {
+    c.lastError = SystemReason(errno);
+    c.temporaryPath.clear();
+    return false;
+  }
+  // A replaced file keeps its permissions.
+  if (exists) (void)::fchmod(fd, info.st_mode & 07777);
   c.fd = fd;
-  // The block buffer stays with the channel from one file to the next.
-  if (c.buffer.size() < kBlockSize) c.buffer.resize(kBlockSize);
   return true;
 }
 
@@ -130,7 +226,7 @@ bool FileChannels::IsOpen(int channel) const {
 }
 
 bool FileChannels::WriteBytes(int channel, const char* data, size_t size) {
-  if (!IsOpen(channel) || channels_[channel]->mode != FileMode::Writing) {
+  if (!IsOpen(channel) || !IsWriting(channels_[channel]->mode)) {
     if (channel >= 1 && channel < kChannels) {
       if (!channels_[channel]) channels_[channel] = std::make_unique<Channel>();
       channels_[channel]->lastError = "the channel is not open for writing";
@@ -183,12 +279,12 @@ int64_t FileChannels::Position(int channel) const {
 bool FileChannels::Flush(int channel) {
   if (!IsOpen(channel)) return false;
   Channel& c = *channels_[channel];
-  if (c.mode != FileMode::Writing) return true;
+  if (!IsWriting(c.mode)) return true;
   return c.FlushBuffer();
 }
 
 bool FileChannels::Truncate(int channel, int64_t length) {
-  if (!IsOpen(channel) || channels_[channel]->mode != FileMode::Writing || length < 0) {
+  if (!IsOpen(channel) || !IsWriting(channels_[channel]->mode) || length < 0) {
     return false;
   }
   Channel& c = *channels_[channel];
@@ -206,34 +302,59 @@ bool FileChannels::Truncate(int channel, int64_t length) {
 std::optional<double> FileChannels::ReadValue(int channel) {
   if (!IsOpen(channel) || channels_[channel]->mode != FileMode::Reading) return std::nullopt;
   Channel& c = *channels_[channel];
-  // Find the end of the next line, reading more blocks while it runs on.
-  size_t scanned = c.readPos;
-  size_t lineEnd;
+  // Refill moves the unread bytes to the front, so offsets below count from readPos.
+  auto unread = [&c] { return c.used - c.readPos; };
+  if (!c.startChecked) {
+    c.startChecked = true;
+    while (unread() < kByteOrderMark.size() && c.Refill()) {
+    }
+    if (std::string_view(c.buffer.data() + c.readPos, unread()).starts_with(kByteOrderMark)) {
+      c.readPos += kByteOrderMark.size();
+      c.position += static_cast<int64_t>(kByteOrderMark.size());
+    }
+  }
+  // The line runs to the first "\n" or "\r", looked for in at most
+  // kMaxValueLine + 1 bytes.
+  size_t scanned = 0;
+  size_t length = 0;
+  bool ended = false;
   for (;;) {
-    const void* hit = std::memchr(c.buffer.data() + scanned, '\n', c.used - scanned);
-    if (hit) {
-      lineEnd = static_cast<size_t>(static_cast<const char*>(hit) - c.buffer.data());
+    const size_t window = std::min(unread(), kMaxValueLine + 1);
+    const char* start = c.buffer.data() + c.readPos;
+    const size_t found = std::string_view(start, window).find_first_of("\r\n", scanned);
+    if (found != std::string_view::npos) {
+      length = found;
+      ended = true;
       break;
     }
-    const size_t consumed = c.readPos;
-    scanned = c.used - consumed;  // offsets shift down by `consumed` on refill
+    scanned = window;
+    if (scanned > kMaxValueLine) {
+      c.StopReading("a line longer than " + std::to_string(kMaxValueLine) + " bytes");
+      return std::nullopt;
+    }
     if (!c.Refill()) {
-      lineEnd = c.used;  // a last line without a line end, or nothing
+      length = unread();  // a last line without a line end, or nothing
       break;
     }
   }
-  if (lineEnd == c.readPos && lineEnd == c.used) {
+  if (!ended && length == 0) {
     if (!c.failed) c.lastError = "end of file";
     return std::nullopt;
   }
-  std::string_view line(c.buffer.data() + c.readPos, lineEnd - c.readPos);
-  const size_t next = lineEnd < c.used ? lineEnd + 1 : lineEnd;
-  c.position += static_cast<int64_t>(next - c.readPos);
-  c.readPos = next;
-  // Tolerate "\r\n" line ends and blanks after the number.
-  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
-    line.remove_suffix(1);
+  size_t lineEnd = 0;
+  if (ended) {
+    lineEnd = 1;
+    if (c.buffer[c.readPos + length] == '\r') {
+      // "\r\n" is one line end; the "\n" may still be in the next block.
+      if (length + 1 == unread()) c.Refill();
+      if (length + 1 < unread() && c.buffer[c.readPos + length + 1] == '\n') lineEnd = 2;
+    }
   }
+  std::string_view line(c.buffer.data() + c.readPos, length);
+  c.position += static_cast<int64_t>(length + lineEnd);
+  c.readPos += length + lineEnd;
+  // Tolerate blanks after the number.
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
   std::optional<double> value = TextValue(line);
   if (!value) c.lastError = "no number in line \"" + std::string(line.substr(0, 40)) + "\"";
   return value;
@@ -243,21 +364,43 @@ bool FileChannels::Close(int channel) {
   if (!IsOpen(channel)) return true;
   Channel& c = *channels_[channel];
   bool ok = true;
-  if (c.mode == FileMode::Writing) ok = c.FlushBuffer();
+  if (IsWriting(c.mode)) ok = c.FlushBuffer();
   if (c.failed) ok = false;
+  // The text must be on the disk before the file takes the target's name.
+  if (ok && c.mode == FileMode::WritingWhole) {
+    int result;
+    do {
+      result = ::fdatasync(c.fd);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0 && errno != EINVAL) ok = c.Fail(SystemReason(errno));
+  }
   // close(2) may report a delayed write error; on Linux it must not be retried.
   if (::close(c.fd) < 0 && errno != EINTR) {
     if (ok) c.lastError = SystemReason(errno);
     ok = false;
   }
   c.fd = -1;
-  c.used = 0;
-  c.readPos = 0;
+  if (ok && !c.temporaryPath.empty() &&
+      ::rename(c.temporaryPath.c_str(), c.path.c_str()) != 0) {
+    ok = c.Fail(SystemReason(errno));
+  }
+  if (ok) c.temporaryPath.clear();
+  c.Abandon();  // removes a temporary file that did not take the name
   return ok;
 }
 
+void FileChannels::Discard(int channel) {
+  if (!IsOpen(channel)) return;
+  Channel& c = *channels_[channel];
+  if (c.temporaryPath.empty()) {
+    Close(channel);
+  } else {
+    c.Abandon();
+  }
+}
+
 void FileChannels::CloseAll() {
-  for (int channel = 1; channel < kChannels; ++channel) Close(channel);
+  for (int channel = 1; channel < kChannels; ++channel) Discard(channel);
 }
 
 void FileChannels::DiscardAll() {

@@ -10,7 +10,18 @@
 
 namespace rt {
 
-enum class FileMode { Reading, Writing };
+enum class FileMode {
+  Reading,
+  // Creates or replaces the file and writes straight into it (a device too).
+  Writing,
+  // For files that must never be seen half-written (result and settings
+  // files): the text goes to a temporary file beside the target, and only a
+  // successful Close, after the flush, renames it into place. A failed Close,
+  // Discard or CloseAll removes the temporary file and leaves the target as
+  // it was. Only a regular file or a new one can be the target; a link is
+  // followed to the file it names.
+  WritingWhole,
+};
 
 class FileChannels {
  public:
@@ -23,6 +34,8 @@ class FileChannels {
 
   // Writing creates or replaces the file. A channel already open is closed first.
   // Paths are used as given: relative ones resolve against the current folder.
+  // Opening never blocks: a FIFO or device is refused for reading and for
+  // WritingWhole, and a FIFO without a reader is refused for Writing.
   bool Open(int channel, FileMode mode, std::string_view path);
   bool IsOpen(int channel) const;
 
@@ -39,14 +52,24 @@ class FileChannels {
   bool Flush(int channel);
 
   // One value per line: the line's text read as a number (TextValue). No value
-  // at the end of the file or when the line is no number.
+  // at the end of the file or when the line is no number. Lines end in "\n",
+  // "\r\n" or a lone "\r"; a UTF-8 byte-order mark at the start is skipped. A
+  // line longer than kMaxValueLine bytes is no value, and nothing after it is
+  // read, so that a file without line ends cannot fill the memory.
   std::optional<double> ReadValue(int channel);
+  static constexpr size_t kMaxValueLine = 4096;
 
   // Flushes and closes; a channel that is not open is fine (returns true).
   // Returns false when any write since the channel was opened failed (also one
   // already reported), so that a caller checking only the close sees the loss.
   // After a failed write the channel refuses further writes until reopened.
+  // WritingWhole: also syncs the data and renames the file into place.
   bool Close(int channel);
+  // Closes without keeping anything: a WritingWhole file is removed, so the
+  // target stays as it was. Other channels close as with Close.
+  void Discard(int channel);
+  // Closes every channel; WritingWhole files not yet closed are discarded,
+  // since nobody said they are complete.
   void CloseAll();
   // Closes every channel without flushing; files open for writing are
   // removed, so a program stopped while it writes leaves no cut file.
@@ -60,7 +83,10 @@ class FileChannels {
 
  private:
   struct Channel;
+  bool OpenWhole(Channel& c);
   std::unique_ptr<Channel> channels_[kChannels];
+  // Makes the names of temporary files unique within the process.
+  uint64_t temporaryCount_ = 0;
 };
 
 }  // namespace rt

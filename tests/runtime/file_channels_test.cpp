@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -93,6 +95,14 @@ TEST_F(FileChannelsTest, ReadingToleratesLineEndsAndBlanks) {
       {"empty line", "\r\n6\r\n", {std::nullopt, 6}},
       {"decimal comma is no number", "12,5\r\n", {std::nullopt}},
       {"empty file", "", {}},
+      {"cr only", "1\r2\r", {1, 2}},
+      {"cr only, no final line end", "1\r-2.5", {1, -2.5}},
+      {"mixed line ends", "1\r\n2\r3\n4", {1, 2, 3, 4}},
+      {"cr only with an empty line", "1\r\r2\r", {1, std::nullopt, 2}},
+      {"byte-order mark", "\xEF\xBB\xBF" "3\r\n4\r\n", {3, 4}},
+      {"byte-order mark and cr only", "\xEF\xBB\xBF" "3\r4\r", {3, 4}},
+      {"byte-order mark alone", "\xEF\xBB\xBF", {}},
+      {"byte-order mark in a later line", "1\r\n\xEF\xBB\xBF" "2\r\n", {1, std::nullopt}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,12 +123,11 @@ TEST_F(FileChannelsTest, GarbageLineIsNamedInTheReason) {
 }
 
 TEST_F(FileChannelsTest, LinesAcrossManyBlocks) {
-  // About 3 MiB of lines: several read blocks, lines split at block ends, and
-  // one line longer than a block.
+  // About 3 MiB of lines: several read blocks and lines split at block ends.
   std::string bytes;
   constexpr int kLines = 300000;
   for (int i = 0; i < kLines; ++i) bytes += std::to_string(i * 7 - 5000) + "\r\n";
-  bytes += std::string(1500000, ' ') + "31\r\n";
+  bytes += std::string(FileChannels::kMaxValueLine - 2, ' ') + "31\r\n";  // the longest line
   WriteAll("many.txt", bytes);
   ASSERT_TRUE(files_.Open(4, FileMode::Reading, "many.txt"));
   for (int i = 0; i < kLines; ++i) {
@@ -128,6 +137,63 @@ TEST_F(FileChannelsTest, LinesAcrossManyBlocks) {
   }
   EXPECT_EQ(files_.ReadValue(4), 31.0);
   EXPECT_EQ(files_.ReadValue(4), std::nullopt);
+}
+
+TEST_F(FileChannelsTest, ALineEndSplitAtTheBlockEndIsOneLineEnd) {
+  // "123\r\n", then "1\r\n" lines: the 349,524th "\r" is the last byte of the
+  // first 1 MiB block and its "\n" the first of the next.
+  std::string bytes = "123\r\n";
+  constexpr int kOnes = 400000;
+  for (int i = 0; i < kOnes; ++i) bytes += "1\r\n";
+  ASSERT_EQ(bytes[(1u << 20) - 1], '\r');
+  WriteAll("split.txt", bytes);
+  ASSERT_TRUE(files_.Open(4, FileMode::Reading, "split.txt"));
+  EXPECT_EQ(files_.ReadValue(4), 123.0);
+  for (int i = 0; i < kOnes; ++i) ASSERT_EQ(files_.ReadValue(4), 1.0) << "line " << i + 2;
+  EXPECT_EQ(files_.ReadValue(4), std::nullopt);
+  EXPECT_EQ(files_.LastError(4), "end of file");
+}
+
+// Bytes read by this process so far (the kernel's count of read(2) bytes).
+int64_t BytesReadByThisProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  int64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+TEST_F(FileChannelsTest, AnOverlongLineIsNoValueAndEndsTheReading) {
+  const std::string limit(FileChannels::kMaxValueLine - 1, ' ');
+  const struct { const char* name; std::string bytes; } cases[] = {
+      {"one byte too long", limit + "12\r\n5\r\n"},
+      {"too long without a line end", std::string(3u << 20, '7')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteAll("long.txt", "1\r\n" + c.bytes);
+    ASSERT_TRUE(files_.Open(2, FileMode::Reading, "long.txt"));
+    EXPECT_EQ(files_.ReadValue(2), 1.0);
+    EXPECT_EQ(files_.ReadValue(2), std::nullopt);
+    EXPECT_NE(files_.LastError(2).find("longer than 4096 bytes"), std::string::npos)
+        << files_.LastError(2);
+    EXPECT_EQ(files_.ReadValue(2), std::nullopt) << "nothing after it is read";
+    EXPECT_TRUE(files_.Close(2));
+  }
+  // A gigabyte without a line end (a sparse file) is given up after one block.
+  {
+    std::ofstream("huge.ini");
+    std::filesystem::resize_file("huge.ini", uintmax_t{1} << 30);
+  }
+  if (BytesReadByThisProcess() < 0) GTEST_SKIP() << "no /proc/self/io";
+  const int64_t before = BytesReadByThisProcess();
+  ASSERT_TRUE(files_.Open(2, FileMode::Reading, "huge.ini"));
+  EXPECT_EQ(files_.ReadValue(2), std::nullopt);
+  EXPECT_EQ(files_.ReadValue(2), std::nullopt);
+  EXPECT_TRUE(files_.Close(2));
+  EXPECT_LT(BytesReadByThisProcess() - before, int64_t{4} << 20);
 }
 
 TEST_F(FileChannelsTest, LargeWritesInAnyChunkSizesArriveIntact) {
@@ -309,6 +375,148 @@ TEST_F(FileChannelsTest, AWriteThatFailsPartWayIsReported) {
     const auto size = std::filesystem::file_size("limited.txt");
     // The bytes up to the limit did reach the file: the write stopped part way.
     EXPECT_EQ(size, std::min<uintmax_t>(kLimit, uintmax_t{100} * c.lines));
+  }
+}
+
+// ---- whole files: written beside the target, renamed into place on close ----
+
+// Names in the current folder, sorted.
+std::vector<std::string> FolderNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(FileChannelsTest, AWholeFileAppearsOnlyWhenClosed) {
+  for (const bool replacing : {false, true}) {
+    SCOPED_TRACE(replacing ? "replacing a file" : "a new file");
+    std::filesystem::remove("result.csv");
+    if (replacing) WriteAll("result.csv", "old\r\n");
+    ASSERT_TRUE(files_.Open(1, FileMode::WritingWhole, "result.csv")) << files_.LastError(1);
+    const std::string block(3u << 20, 'x');  // more than the buffer: bytes reach the disk
+    ASSERT_TRUE(files_.WriteText(1, block));
+    ASSERT_TRUE(files_.WriteLine(1, "end"));
+    ASSERT_TRUE(files_.Flush(1));
+    EXPECT_EQ(ReadAll("result.csv"), replacing ? "old\r\n" : "") << "not yet in place";
+    EXPECT_EQ(FolderNames().size(), replacing ? 2u : 1u) << "and one temporary file";
+    ASSERT_TRUE(files_.Close(1)) << files_.LastError(1);
+    EXPECT_TRUE(ReadAll("result.csv") == block + "end\r\n");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"result.csv"});
+  }
+}
+
+TEST_F(FileChannelsTest, AWholeFileNotClosedIsDiscarded) {
+  WriteAll("kept.csv", "old\r\n");
+  const struct { const char* name; int how; } cases[] = {
+      {"Discard", 0}, {"CloseAll", 1}, {"destruction", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<FileChannels> local;
+    local.emplace();
+    ASSERT_TRUE(local->Open(2, FileMode::WritingWhole, "kept.csv"));
+    ASSERT_TRUE(local->Open(3, FileMode::WritingWhole, "new.csv"));
+    ASSERT_TRUE(local->WriteLine(2, "half"));
+    ASSERT_TRUE(local->WriteLine(3, "half"));
+    if (c.how == 0) local->Discard(2), local->Discard(3);
+    if (c.how == 1) local->CloseAll();
+    if (c.how == 2) local.reset();
+    if (local) {
+      EXPECT_FALSE(local->IsOpen(2));
+    }
+    EXPECT_EQ(ReadAll("kept.csv"), "old\r\n");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"kept.csv"});
+  }
+}
+
+TEST_F(FileChannelsTest, AWholeFileKeepsTheTargetsPermissionsAndLinks) {
+  std::filesystem::create_directory("real");
+  WriteAll("real/settings.ini", "1\r\n");
+  ASSERT_EQ(chmod("real/settings.ini", 0640), 0);
+  std::filesystem::create_symlink("real/settings.ini", "settings.ini");
+  ASSERT_TRUE(files_.Open(1, FileMode::WritingWhole, "settings.ini"));
+  ASSERT_TRUE(files_.WriteLine(1, "2"));
+  ASSERT_TRUE(files_.Close(1)) << files_.LastError(1);
+  EXPECT_TRUE(std::filesystem::is_symlink("settings.ini"));
+  EXPECT_EQ(ReadAll("real/settings.ini"), "2\r\n");
+  struct stat info;
+  ASSERT_EQ(stat("real/settings.ini", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("real"),
+                          std::filesystem::directory_iterator()), 1);
+}
+
+// Runs `work` in a child process that an alarm ends after two seconds, so that
+// an open that blocks shows as "blocked" instead of hanging the test.
+std::string ReportFromChild(const std::function<std::string()>& work) {
+  int report[2];
+  if (pipe(report) != 0) return "pipe failed";
+  const pid_t child = fork();
+  if (child < 0) return "fork failed";
+  if (child == 0) {
+    close(report[0]);
+    alarm(2);
+    const std::string out = work();
+    (void)!write(report[1], out.data(), out.size());
+    _exit(0);
+  }
+  close(report[1]);
+  std::string said;
+  char buffer[256];
+  for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) {
+    said.append(buffer, static_cast<size_t>(got));
+  }
+  close(report[0]);
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return "child lost";
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return "blocked";
+  return said;
+}
+
+TEST_F(FileChannelsTest, AFifoOrADeviceNeverBlocksAnOpen) {
+  ASSERT_EQ(mkfifo("pipe.ini", 0644), 0);
+  const std::string notRegular = "not a regular file";
+  const struct { const char* name; FileMode mode; const char* path; std::string said; } cases[] = {
+      {"whole file onto a FIFO", FileMode::WritingWhole, "pipe.ini", "refused: " + notRegular},
+      {"whole file onto a device", FileMode::WritingWhole, "/dev/null", "refused: " + notRegular},
+      {"whole file onto a folder", FileMode::WritingWhole, ".", "refused: " + std::string(std::strerror(EISDIR))},
+      {"reading a FIFO", FileMode::Reading, "pipe.ini", "refused: " + notRegular},
+      {"reading a device", FileMode::Reading, "/dev/zero", "refused: " + notRegular},
+      {"writing a FIFO nobody reads", FileMode::Writing, "pipe.ini",
+       "refused: " + std::string(std::strerror(ENXIO))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReportFromChild([&] {
+                FileChannels files;
+                if (files.Open(1, c.mode, c.path)) return std::string("opened");
+                return "refused: " + files.LastError(1);
+              }),
+              c.said);
+  }
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"pipe.ini"}) << "no temporary file left";
+  EXPECT_TRUE(std::filesystem::is_fifo("pipe.ini"));
+}
+
+TEST_F(FileChannelsTest, AWholeFileThatFailsPartWayLeavesNothingBehind) {
+  WriteAll("old.csv", "old\r\n");
+  for (const char* target : {"old.csv", "new.csv"}) {
+    SCOPED_TRACE(target);
+    const std::string said = ReportFromChild([&] {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{1000, 1000};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      FileChannels files;
+      if (!files.Open(1, FileMode::WritingWhole, target)) return "open failed: " + files.LastError(1);
+      for (int i = 0; i < 100; ++i) files.WriteLine(1, std::string(98, 'x'));
+      const bool closed = files.Close(1);
+      return (closed ? "close ok: " : "close failed: ") + files.LastError(1);
+    });
+    EXPECT_EQ(said, "close failed: " + std::string(std::strerror(EFBIG)));
+    EXPECT_EQ(ReadAll("old.csv"), "old\r\n");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"old.csv"});
   }
 }
 

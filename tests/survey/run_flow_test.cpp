@@ -327,8 +327,10 @@ TEST_F(RunFlow, LargestRunOfMaximalSquaresKeepsTheTotalAndAverageExact) {
   EXPECT_EQ(p.Run.TotalRetention.HighWord(),
             static_cast<int64_t>(highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32)));
   EXPECT_EQ(p.Run.TotalRetention.Average(p.Run.SquaresDone), static_cast<double>(retention));
-  EXPECT_EQ(Row(5).substr(Row(5).find("Average Retention: ")),
-            "Average Retention: " + rt::FixedNumber(static_cast<double>(retention), 15, 3));
+  const std::string progress = Row(5);
+  EXPECT_TRUE(progress.ends_with("Average Retention: " +
+                                 rt::FixedNumber(static_cast<double>(retention), 15, 3)))
+      << progress;
 }
 
 TEST_F(RunFlow, SearchBranchServesOrdersFourToEightOnly) {
