@@ -15,9 +15,12 @@ int main(int argc, char** argv) {
   cli::CommandLine line("tarnquist", "Surveys the water retention of many random number squares.",
                         std::string(survey::kVersionText));
   line.Synopsis("--batch [--settings FILE] [--seed N] [--threads N] [--out DIR]")
+      .Synopsis("--merge OUT_DIR FILE...")
+      .Operands("FILE...", "the data files (and squares files) of runs to merge with --merge")
       .Flag("batch", "run the survey of the settings file without a window")
       .Value("settings", "FILE", "settings of a batch run (default: Retention.ini)")
       .Value("out", "DIR", "folder of a batch run's result files (default: the current one)")
+      .Value("merge", "OUT_DIR", "merge the result files of runs of one kind into OUT_DIR")
       .Value("seed", "N", "seed of the run's random squares (default: from the system)")
       .Value("threads", "N", "worker threads (default: the cores available, here " +
                                  std::to_string(parallel::AvailableCores()) + ")")
@@ -35,6 +38,16 @@ int main(int argc, char** argv) {
     if (line.Has(batchOnly) && !line.Has("batch"))
       return line.UsageError(std::string("option '--") + batchOnly + "' needs --batch", std::cerr);
 
+  if (!line.OperandList().empty() && !line.Has("merge"))
+    return line.UsageError("files to merge are given with --merge OUT_DIR", std::cerr);
+  if (const auto outFolder = line.Text("merge")) {
+    if (line.OperandList().empty())
+      return line.UsageError("--merge needs the files to merge", std::cerr);
+    rt::ConsoleRuntime console({.program = "tarnquist"});
+    survey::Tarnquist program(console);
+    program.PictureWriter = picture::WriteHistogramPicture;
+    return program.MergeRuns(*outFolder, line.OperandList(), console);
+  }
   if (line.Has("batch")) {
     survey::BatchRequest request;
     if (const auto settings = line.Text("settings")) request.settingsFile = *settings;
@@ -48,8 +61,13 @@ int main(int argc, char** argv) {
   }
 
   auto runtime = rt::CreateQtRuntime(argc, argv, rt::WindowlessRun::Batch);
-  if (line.Has("seed")) runtime->SeedRandom(seed);
   survey::Tarnquist program(*runtime);
+  if (line.Has("seed")) {
+    // The squares of a seeded window run are those of a batch run of that seed.
+    runtime->SeedRandom(seed);
+    program.Run.RangeKnown = true;
+    program.Run.Seed = seed;
+  }
   program.PictureWriter = picture::WriteHistogramPicture;
   program.Main();
 }

@@ -126,8 +126,9 @@ int CommandLine::UsageError(std::string_view message, std::ostream& err) const {
 }
 
 void CommandLine::PrintUsage(std::ostream& out) const {
+  // Operands belong to a mode of the program: its synopsis line shows them.
   out << "Usage: " << program_ << " [OPTION]...";
-  if (!operandName_.empty()) out << ' ' << operandName_;
+  if (!operandName_.empty() && synopses_.empty()) out << ' ' << operandName_;
   out << '\n';
   for (const std::string& line : synopses_) out << "  or:  " << program_ << ' ' << line << '\n';
   if (!summary_.empty()) out << summary_ << '\n';

@@ -92,6 +92,9 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   Rt.SeedRandom(seed);
 
   PrepareRun();
+  Run.RangeKnown = true;
+  Run.Seed = seed;
+  Run.FirstSquare = 0;
   for (int row = 1; row <= Rt.Screen().RowCount(); ++row) {
     const std::string text = OutputRow(Rt.Screen().RowText(row));
     if (!text.empty()) console.Say(text);

@@ -5,6 +5,9 @@
 // any run the options allow. Partial sums (one per worker, say) merge with
 // Add(const ExactTotal&).
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace survey {
 
@@ -33,6 +36,32 @@ class ExactTotal {
   // The sum as 64-bit words, high word signed (for comparisons and tests).
   constexpr int64_t HighWord() const { return static_cast<int64_t>(sum_ >> 64); }
   constexpr uint64_t LowWord() const { return static_cast<uint64_t>(sum_); }
+
+  // Decimal digits with a leading minus when negative, and back (nothing for
+  // text that is not a whole number in range).
+  std::string Text() const {
+    const bool negative = sum_ < 0;
+    unsigned __int128 rest = negative ? -static_cast<unsigned __int128>(sum_) : sum_;
+    std::string digits;
+    do {
+      digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
+      rest /= 10;
+    } while (rest != 0);
+    return negative ? "-" + digits : digits;
+  }
+  static std::optional<ExactTotal> FromText(std::string_view text) {
+    const bool negative = text.starts_with('-');
+    if (negative) text.remove_prefix(1);
+    if (text.empty() || text.size() > 38) return std::nullopt;  // 10^38 < 2^127
+    Int128 value = 0;
+    for (const char c : text) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + (c - '0');
+    }
+    ExactTotal total;
+    total.sum_ = negative ? -value : value;
+    return total;
+  }
 
   friend constexpr bool operator==(const ExactTotal&, const ExactTotal&) = default;
 

@@ -26,6 +26,22 @@ double Tarnquist::RoundedAverage() const {
   return std::round(Run.TotalRetention.Average(Run.SquaresDone) * 1000.0) / 1000.0;
 }
 
+bool Tarnquist::WriteRunTotals(int channel) {
+  const std::string& S = Params.Separator;
+  bool ok = Rt.WriteLine(channel) &&
+            Rt.WriteLine(channel, "Squares" + S + rt::IntText(Run.SquaresDone)) &&
+            Rt.WriteLine(channel, "Total" + S + Run.TotalRetention.Text()) &&
+            Rt.WriteLine(channel, "Minimum" + S + rt::IntText(Run.MinRetention)) &&
+            Rt.WriteLine(channel, "Maximum" + S + rt::IntText(Run.MaxRetention)) &&
+            Rt.WriteLine(channel, "Lake" + S + ((Square.LakeFlag & 1) ? "1" : "0"));
+  if (ok && Run.RangeKnown && Run.SquaresDone > 0) {
+    ok = Rt.WriteLine(channel, "Range" + S + rt::IntText(Run.FirstSquare) + ".." +
+                                   rt::IntText(Run.FirstSquare + Run.SquaresDone - 1)) &&
+         Rt.WriteLine(channel, "Seed" + S + std::to_string(Run.Seed));
+  }
+  return ok;
+}
+
 bool Tarnquist::WriteDataFile() {
   const std::string& S = Params.Separator;
   const int ch = kDataChannel;
@@ -46,6 +62,7 @@ bool Tarnquist::WriteDataFile() {
       if ((k & 1023) == 0) Rt.ProcessEvents();
     }
   }
+  ok = ok && WriteRunTotals(ch);
   if (ok && Rt.CloseFile(ch)) return true;
   ReportFileFailure(ch, Run.DataFileName);
   return false;

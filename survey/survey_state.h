@@ -34,7 +34,13 @@ struct RunState {
   int64_t MaxRetention = -1;  // -1: no square yet
   int64_t MinRetention = -1;
   int64_t CurrentRetention = 0;
-  ExactTotal TotalRetention;  // exact for any count of squares the options allow
+  ExactTotal TotalRetention;
+  // The run's seed and the number of its first square, known (RangeKnown)
+  // for the squares of a seeded run; a merge of runs of different seeds has
+  // neither.
+  bool RangeKnown = false;
+  uint64_t Seed = 0;
+  int64_t FirstSquare = 0;  // exact for any count of squares the options allow
   int64_t SquaresDone = 0;
   double StartTime = 0;
   int32_t ProgressColumn = 7;

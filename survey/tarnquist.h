@@ -14,6 +14,7 @@
 #include "runtime/console/console_runtime.h"
 #include "runtime/runtime.h"
 #include "survey/batch_request.h"
+#include "survey/run_part.h"
 #include "squareview/coloured_square.h"
 #include "squareview/squares_file.h"
 #include "survey/histogram_data.h"
@@ -55,6 +56,15 @@ class Tarnquist {
   bool LoadBatchSettings(const std::string& path, SurveyOptions& options,
                          rt::ConsoleRuntime& console);
 
+  // ---- merging runs (merge_runs.cpp) ----------------------------------------
+  // Merges the result files of runs of one kind into one pair in outFolder;
+  // returns the exit status (2: files of different kinds, overlapping
+  // ranges or files that cannot be read; 1: a file could not be written).
+  int MergeRuns(const std::string& outFolder, const std::vector<std::string>& files,
+                rt::ConsoleRuntime& console);
+  // The run state of all the parts' squares, parts in the order of their squares.
+  void LoadMergedRun(const std::vector<RunPart>& parts);
+
   // ---- options (options.cpp) ------------------------------------------------
   void LoadAndAskOptions();
   // Reads "Retention.ini" into the working values; stops at the first value
@@ -84,6 +94,10 @@ class Tarnquist {
   // Each returns false after it has told the user, in an alert, which file
   // could not be written and why.
   bool WriteDataFile();
+  // After the classes and an empty line, what merging runs needs: the count,
+  // the exact total, the extremes, the lake choice, and the run's seed and
+  // the numbers of its squares when they are known.
+  bool WriteRunTotals(int channel);
   bool WriteSquaresFile();
   bool WriteParameterBlock(int channel);
   bool WriteSquareGrid();

@@ -76,8 +76,11 @@ TEST(EndToEnd, RealWindowRunWritesBothResultFiles) {
   EXPECT_EQ(dataLines[5].rfind("Water,Squares,Average,", 0), 0u);
   // The class counts add up to the squares of the run.
   int64_t counted = 0;
-  for (size_t i = 7; i < dataLines.size(); ++i)
+  size_t i = 7;
+  for (; i < dataLines.size() && !dataLines[i].empty(); ++i)
     counted += std::stoll(dataLines[i].substr(dataLines[i].find(',') + 1));
+  ASSERT_LT(i + 1, dataLines.size());
+  EXPECT_EQ(dataLines[i + 1], "Squares,2000");
   EXPECT_EQ(counted, 2000);
 
   // Both squares, their retentions and depths agree with a reference flood.

@@ -1,6 +1,7 @@
 // Histogram classes: the class width from the largest possible retention, the
 // class of each retention, the first-square and equal-retention rules, and
 // the range of classes the data file lists.
+#include <algorithm>
 #include <limits>
 
 #include "survey_test_support.h"
@@ -151,9 +152,13 @@ TEST_P(ListedClasses, DataFileListsClassesFromFirstToLast) {
     expected.push_back(std::to_string(label) + "," +
                        std::to_string(p.Run.RetentionHistogram[static_cast<size_t>(k)]));
   }
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + head, lines.end()), expected);
-  EXPECT_EQ(lines.back(), std::to_string(c.lastLabel) + "," +
-                              std::to_string(p.Run.RetentionHistogram[c.lastLabel / c.width]));
+  // The classes end at the empty line before the run's totals.
+  const auto end = std::find(lines.begin() + head, lines.end(), std::string());
+  ASSERT_NE(end, lines.end());
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + head, end), expected);
+  EXPECT_EQ(*(end - 1), std::to_string(c.lastLabel) + "," +
+                            std::to_string(p.Run.RetentionHistogram[c.lastLabel / c.width]));
+  EXPECT_EQ(*(end + 1), "Squares,3");
 }
 
 INSTANTIATE_TEST_SUITE_P(

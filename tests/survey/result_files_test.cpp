@@ -127,6 +127,12 @@ TEST_P(SeededRun, FilesMatchAnIndependentRecomputation) {
   for (int64_t k = kFirst; k <= kLast; ++k)
     data.push_back(rt::RealText(static_cast<double>(k * width)) + "," +
                    std::to_string(classes.count(k) ? classes[k] : 0));
+  // After the classes: what a merge of runs needs.
+  for (const std::string& line :
+       {std::string(), "Squares," + std::to_string(count), "Total," + std::to_string(total),
+        "Minimum," + std::to_string(minimum), "Maximum," + std::to_string(maximum),
+        std::string("Lake,") + ((s.LakeFlag & 1) ? "1" : "0")})
+    data.push_back(line);
   EXPECT_EQ(ReadLines(p.Run.DataFileName), data);
 
   std::vector<std::string> squares = ParameterBlock(s);
@@ -171,8 +177,9 @@ TEST_F(ResultFiles, NoSquaresGiveZeroAverageAndNoClassesOrBlocks) {
     EXPECT_EQ(Row(5), std::string(6, ' ') + rt::PadNumber(0, 15) + "    Average Retention: " +
                           rt::FixedNumber(0.0, 15, 3));
     std::vector<std::string> data = ParameterBlock(p.Square);
-    data.push_back("Water,Squares,Average,0");
-    data.push_back("");
+    for (const char* line : {"Water,Squares,Average,0", "", "", "Squares,0", "Total,0",
+                             "Minimum,-1", "Maximum,-1", "Lake,0"})
+      data.push_back(line);
     EXPECT_EQ(ReadLines(p.Run.DataFileName), data);
     EXPECT_EQ(ReadLines(p.Run.SquaresFileName), ParameterBlock(p.Square));
     EXPECT_TRUE(ScreenHas("  ** Done **"));

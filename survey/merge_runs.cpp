@@ -1,0 +1,184 @@
+// tarnquist --merge: the result files of runs of one kind (parts of one run,
+// or runs of different seeds) made into one pair, as one run of all their
+// squares would have written them. Counts, totals and classes are added; of
+// equal extremes the one of the earliest square is kept, as in a single run,
+// so a run split into ranges and merged gives its one-piece files exactly.
+#include <algorithm>
+#include <filesystem>
+
+#include "survey/run_part.h"
+#include "survey/tarnquist.h"
+
+namespace survey {
+namespace {
+
+constexpr std::string_view kDataSuffix = " data.csv";
+constexpr std::string_view kSquaresSuffix = " squares.csv";
+constexpr std::string_view kPictureSuffix = " histogram.png";
+
+std::string Stem(const std::string& path, std::string_view suffix) {
+  return path.substr(0, path.size() - suffix.size());
+}
+
+// Parts of seeded runs in the order of their squares (by seed, then range);
+// the others after them, in the order given.
+void OrderParts(std::vector<RunPart>& parts) {
+  std::stable_sort(parts.begin(), parts.end(), [](const RunPart& a, const RunPart& b) {
+    if (a.RangeKnown != b.RangeKnown) return a.RangeKnown;
+    if (!a.RangeKnown) return false;
+    return a.Seed != b.Seed ? a.Seed < b.Seed : a.FirstSquare < b.FirstSquare;
+  });
+}
+
+}  // namespace
+
+int Tarnquist::MergeRuns(const std::string& outFolder, const std::vector<std::string>& files,
+                         rt::ConsoleRuntime& console) {
+  // Data files, each with its squares file when that is given too.
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::vector<std::string> squaresFiles;
+  for (const std::string& file : files) {
+    // A run's picture (a folder given as "part/*") is drawn anew for the merge.
+    if (file.ends_with(kPictureSuffix)) continue;
+    if (file.ends_with(kDataSuffix)) {
+      pairs.emplace_back(file, std::string());
+    } else if (file.ends_with(kSquaresSuffix)) {
+      squaresFiles.push_back(file);
+    } else {
+      console.Complain(file + " is neither a data file (\"..." + std::string(kDataSuffix) +
+                       "\") nor a squares file (\"..." + std::string(kSquaresSuffix) + "\")");
+      return rt::kStatusRefused;
+    }
+  }
+  for (const std::string& squares : squaresFiles) {
+    const std::string data = Stem(squares, kSquaresSuffix) + std::string(kDataSuffix);
+    const auto pair = std::find_if(pairs.begin(), pairs.end(),
+                                   [&](const auto& p) { return p.first == data; });
+    if (pair == pairs.end()) {
+      console.Complain(squares + " comes without its data file " + data);
+      return rt::kStatusRefused;
+    }
+    pair->second = squares;
+  }
+  if (pairs.empty()) {
+    console.Complain("no data files to merge");
+    return rt::kStatusRefused;
+  }
+  if (!squaresFiles.empty() && squaresFiles.size() != pairs.size()) {
+    const auto without = std::find_if(pairs.begin(), pairs.end(),
+                                      [](const auto& p) { return p.second.empty(); });
+    console.Complain(without->first + " comes without its squares file: give the squares files "
+                     "of every run or of none");
+    return rt::kStatusRefused;
+  }
+
+  std::vector<RunPart> parts;
+  for (const auto& [data, squares] : pairs) {
+    std::string error;
+    std::optional<RunPart> part = ReadRunPart(data, squares, error);
+    if (!part) {
+      console.Complain(error);
+      return rt::kStatusRefused;
+    }
+    if (!parts.empty() && !part->SameKind(parts.front())) {
+      console.Complain("runs of different kinds cannot be merged: " + parts.front().DataFile +
+                       " is " + parts.front().KindText() + ", " + part->DataFile + " is " +
+                       part->KindText());
+      return rt::kStatusRefused;
+    }
+    parts.push_back(std::move(*part));
+  }
+  OrderParts(parts);
+  for (size_t i = 1; i < parts.size(); ++i) {
+    const RunPart &a = parts[i - 1], &b = parts[i];
+    if (a.RangeKnown && b.RangeKnown && a.Seed == b.Seed && b.FirstSquare <= a.LastSquare) {
+      console.Complain("squares " + rt::IntText(b.FirstSquare) + ".." +
+                       rt::IntText(std::min(a.LastSquare, b.LastSquare)) + " of seed " +
+                       std::to_string(a.Seed) + " are in both " + a.DataFile + " and " +
+                       b.DataFile);
+      return rt::kStatusRefused;
+    }
+  }
+  LoadMergedRun(parts);
+
+  if (!outFolder.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(outFolder, error);
+    if (!error) std::filesystem::current_path(outFolder, error);
+    if (error) {
+      console.Complain("cannot write into the folder " + outFolder + ": " + error.message());
+      return rt::kStatusFileFailure;
+    }
+  }
+  BuildFileNames();
+  if (WriteDataFile()) WriteHistogramPicture();
+  if (!squaresFiles.empty()) WriteSquaresFile();
+  console.EndIfStopped();
+  if (console.ExitStatus() != rt::kStatusDone) return console.ExitStatus();
+
+  console.Say(" Merged " + std::to_string(parts.size()) + " runs of " + parts.front().KindText() +
+              ": " + rt::IntText(Run.SquaresDone) + " squares, Average Retention: " +
+              rt::RealText(RoundedAverage()));
+  console.Say(" " + Run.DataFileName);
+  if (!squaresFiles.empty()) console.Say(" " + Run.SquaresFileName);
+  return rt::kStatusDone;
+}
+
+void Tarnquist::LoadMergedRun(const std::vector<RunPart>& parts) {
+  const HistogramData& kind = parts.front().Histogram;
+  core::SquareState& s = Square;
+  s.Order = kind.Order;
+  s.CellCount = s.Order * s.Order;
+  s.NumberMode = kind.NumberMode;
+  s.MagicLines = kind.MagicLines;
+  s.LakeFlag = parts.front().Lake ? 255 : 0;
+  s.LowNumber = static_cast<int32_t>(kind.LowNumber);
+  s.HighNumber = static_cast<int32_t>(kind.HighNumber);
+  s.NumberRange = static_cast<int32_t>(kind.HighNumber - kind.LowNumber + 1);
+  s.CreateArrays();
+  Water.Prepare();
+  SetHistogramClasses();
+  Run.SearchMode = 0;  // the squares were read as written, offset included
+
+  const size_t cells = static_cast<size_t>(s.CellCount) + 1;
+  Run.MinCells.assign(cells, 0);
+  Run.MinWaterLevel.assign(cells, 0);
+  Run.MaxCells.assign(cells, 0);
+  Run.MaxWaterLevel.assign(cells, 0);
+  Run.SquaresDone = 0;
+  Run.TotalRetention = ExactTotal();
+  Run.MinRetention = Run.MaxRetention = -1;
+  for (const RunPart& part : parts) {
+    for (const HistogramClass& c : part.Histogram.Classes)
+      Run.RetentionHistogram[static_cast<size_t>(c.Label / Run.ClassWidth)] += c.Count;
+    Run.SquaresDone += part.Squares;
+    Run.TotalRetention.Add(part.Total);
+    if (part.Squares == 0) continue;
+    // Strictly better only: of equal extremes the earlier part's stays.
+    if (Run.MaxRetention < 0 || part.MaxRetention > Run.MaxRetention) {
+      Run.MaxRetention = part.MaxRetention;
+      if (!part.MaxCells.empty()) {
+        Run.MaxCells = part.MaxCells;
+        Run.MaxWaterLevel = part.MaxLevels;
+      }
+    }
+    if (Run.MinRetention < 0 || part.MinRetention < Run.MinRetention) {
+      Run.MinRetention = part.MinRetention;
+      if (!part.MinCells.empty()) {
+        Run.MinCells = part.MinCells;
+        Run.MinWaterLevel = part.MinLevels;
+      }
+    }
+  }
+  // One seed and squares without a gap: the merged files name that range.
+  Run.RangeKnown = std::all_of(parts.begin(), parts.end(), [&](const RunPart& p) {
+    return p.RangeKnown && p.Seed == parts.front().Seed;
+  });
+  for (size_t i = 1; Run.RangeKnown && i < parts.size(); ++i)
+    Run.RangeKnown = parts[i].FirstSquare == parts[i - 1].LastSquare + 1;
+  Run.Seed = parts.front().Seed;
+  Run.FirstSquare = parts.front().FirstSquare;
+  if (!Run.RangeKnown) Run.Seed = 0, Run.FirstSquare = 0;
+}
+
+}  // namespace survey
