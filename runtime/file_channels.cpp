@@ -407,10 +407,14 @@ void FileChannels::DiscardAll() {
   for (int channel = 1; channel < kChannels; ++channel) {
     if (!IsOpen(channel)) continue;
     Channel& c = *channels_[channel];
+    if (c.mode != FileMode::Writing) {
+      Discard(channel);  // a whole file's temporary goes, its target stays as it was
+      continue;
+    }
     ::close(c.fd);
     c.fd = -1;
     c.used = 0;
-    if (c.mode == FileMode::Writing) ::unlink(c.path.c_str());
+    ::unlink(c.path.c_str());
   }
 }
 

@@ -71,8 +71,9 @@ class FileChannels {
   // Closes every channel; WritingWhole files not yet closed are discarded,
   // since nobody said they are complete.
   void CloseAll();
-  // Closes every channel without flushing; files open for writing are
-  // removed, so a program stopped while it writes leaves no cut file.
+  // Closes every channel without flushing; files open for Writing are
+  // removed and WritingWhole ones discarded, so a program stopped while it
+  // writes leaves no cut file.
   void DiscardAll();
 
   // The system's reason for the last failure on the channel ("No space left on device").

@@ -112,6 +112,9 @@ TEST(ConsoleRuntime, StopSignalRunsTheCloseHandlerAndRemovesFilesBeingWritten) {
       console.OpenFile(2, rt::FileMode::Writing, "cut.csv");
       console.WriteLine(2, "half");
       console.Files().Flush(2);
+      console.OpenFile(3, rt::FileMode::WritingWhole, "whole.csv");
+      console.WriteLine(3, "half");
+      console.Files().Flush(3);
       console.SetHandlers({.Close = [&] {
                              std::fputs("close handler\n", stderr);
                              console.EndProgram();
@@ -125,6 +128,10 @@ TEST(ConsoleRuntime, StopSignalRunsTheCloseHandlerAndRemovesFilesBeingWritten) {
     EXPECT_EQ(result.err, "close handler\n");
     EXPECT_TRUE(std::filesystem::exists("finished.csv"));
     EXPECT_FALSE(std::filesystem::exists("cut.csv"));
+    // Nothing of the whole file either: neither its name nor a temporary one.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                            std::filesystem::directory_iterator()),
+              1);
   }
 }
 
