@@ -33,21 +33,24 @@ void Pondwright::SetupWindow() {
       .Close = [this] { Win_1_Close(); },
       .KeyPress = [this](int key) { Win_1_KeyPress(key); },
       .Click = [this] { Win_1_Click(); },
+      .Resize = [this] { Win_1_Resize(); },
   });
 }
 
 void Pondwright::EditSquare() {
   for (;;) {
     Rt.ProcessEvents();
+    const bool redraw = ClickPending || ResizePending;
+    ResizePending = false;
     if (ClickPending) {
       ClickPending = false;
       Lake.ToggleLine(ClickColumn, ClickRow);
       Lake.EvaluateLines();
-      Display.ShowSquare();
     }
+    if (redraw) Display.ShowSquare();
     if (NewSquarePending) return;
     // Nothing to act on: sleep until the next event instead of spinning.
-    if (!ClickPending) Rt.WaitEvent();
+    if (!ClickPending && !ResizePending) Rt.WaitEvent();
   }
 }
 
@@ -70,6 +73,8 @@ void Pondwright::Win_1_Click() {
 void Pondwright::Win_1_KeyPress(int keyCode) {
   if (keyCode == rt::kEscKey) NewSquarePending = true;
 }
+
+void Pondwright::Win_1_Resize() { ResizePending = true; }
 
 void Pondwright::Win_1_Close() {
   Rt.CloseWindow(1);

@@ -27,13 +27,15 @@ class Pondwright {
   // runs the search and lists its solutions.
   void StartScreen();
   void ListSolutions();
-  // Acts on clicks until Esc asks for a new square.
+  // Acts on clicks until Esc asks for a new square; redraws the square
+  // for the new height when the window is resized.
   void EditSquare();
 
   // Window 1's handlers: they only record what happened (Close ends the program).
   void Win_1_Click();
   void Win_1_KeyPress(int keyCode);
   void Win_1_Close();
+  void Win_1_Resize();
 
   rt::Runtime& Rt;
   LakeDesign Lake;
@@ -44,6 +46,7 @@ class Pondwright {
   int32_t ClickRow = 0;
   bool ClickPending = false;
   bool NewSquarePending = false;
+  bool ResizePending = false;  // the window changed size: the editing loop redraws
 
  private:
   // Reads a whole number typed after " n = " on row 6, asking again until one

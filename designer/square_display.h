@@ -10,6 +10,11 @@
 
 namespace designer {
 
+// Top-left corner of the drawn square in the drawing area; the report's text
+// stays left of it.
+inline constexpr int32_t kSquareLeft = 320;
+inline constexpr int32_t kSquareTop = 30;
+
 struct SquareDisplay {
   SquareDisplay(rt::Runtime& runtime, const LakeDesign& lake) : Rt(runtime), Lake(lake) {}
 
@@ -44,6 +49,9 @@ struct SquareDisplay {
 
  private:
   void PrintReport();
+  // " Corner k:" and the corner's line lengths, continued on further rows
+  // (aligned under the first length) where a row would reach the square.
+  void PrintCornerLines(int corner);
   void DrawSquare();
   void PaintCell(rt::Colour colour, int32_t cornerColumn, int32_t cornerRow);
 };

@@ -9,8 +9,6 @@
 namespace designer {
 
 namespace {
-constexpr int32_t kGridLeft = 320;
-constexpr int32_t kGridTop = 30;
 constexpr int32_t kMarginHeight = 60;  // drawing-area height not given to cells
 constexpr int32_t kMaxCellSize = 20;
 }  // namespace
@@ -22,8 +20,8 @@ void SquareDisplay::DrawSquare() {
   // square then runs past the bottom and the window scrolls. Cells of one pixel
   // get no grid, which would cover them all.
   CellSize = std::clamp((rt.WindowHeight() - kMarginHeight) / n, 1, kMaxCellSize);
-  GridLeft = kGridLeft;
-  GridTop = kGridTop;
+  GridLeft = kSquareLeft;
+  GridTop = kSquareTop;
   const int32_t size = CellSize;
   const int32_t right = GridLeft + n * size;
   const int32_t bottom = GridTop + n * size;

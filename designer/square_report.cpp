@@ -45,12 +45,7 @@ void SquareDisplay::PrintReport() {
 
   rt.NewLine();
   heading(" Diagonals ...");
-  for (int corner = 1; corner <= kCornerCount; ++corner) {
-    rt.PrintText(" Corner " + rt::IntText(corner) + ":");
-    const int32_t* line = lake.CornerLines[corner];
-    for (int j = 1; j <= kMaxLines && line[j] != 0; ++j) rt.PrintNumber(line[j]);
-    rt.NewLine();
-  }
+  for (int corner = 1; corner <= kCornerCount; ++corner) PrintCornerLines(corner);
 
   rt.NewLine();
   heading(" Lake ...");
@@ -72,6 +67,25 @@ void SquareDisplay::PrintReport() {
     rt.PrintText(rt::PadNumber(lake.RegionArea[t], 7));
     rt.PrintLine(rt::FixedNumber(lake.RegionRatio[k], 8, 2));
   }
+}
+
+void SquareDisplay::PrintCornerLines(int corner) {
+  rt::Runtime& rt = Rt;
+  rt.PrintText(" Corner " + rt::IntText(corner) + ":");
+  const int indent = rt.Screen().CursorColumn() - 1;
+  // Columns that end left of the square in the window's font.
+  const int columns = static_cast<int>(kSquareLeft / rt.TextCellWidth());
+  const int32_t* line = Lake.CornerLines[corner];
+  for (int j = 1; j <= kMaxLines && line[j] != 0; ++j) {
+    const std::string number = rt::PrintNumberText(int64_t{line[j]});
+    const int used = rt.Screen().CursorColumn() - 1;
+    if (used > indent && used + static_cast<int>(number.size()) > columns) {
+      rt.NewLine();
+      rt.PrintText(std::string(static_cast<size_t>(indent), ' '));
+    }
+    rt.PrintText(number);
+  }
+  rt.NewLine();
 }
 
 }  // namespace designer

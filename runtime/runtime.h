@@ -25,6 +25,7 @@ struct WindowHandlers {
   std::function<void()> Close;           // Win_1_Close: the window's close button
   std::function<void(int)> KeyPress;     // Win_1_KeyPress(key code); Esc is 27
   std::function<void()> Click;           // Win_1_Click; MouseX/MouseY hold the position
+  std::function<void()> Resize;          // the drawing area changed size; see WindowHeight
 };
 
 // Dialog controls, as the dialog engine creates them.
@@ -60,8 +61,12 @@ class Runtime {
                           bool bold) = 0;
   virtual void CloseWindow(int window) = 0;
   virtual bool WindowIsOpen() const = 0;
-  // Height of the drawing area in pixels.
+  // Height of the drawing area in pixels, the same whether a scroll bar shows
+  // or not, so that a drawing sized to it does not change with its own width.
   virtual int WindowHeight() const = 0;
+  // Width in pixels of one character cell of the window's text, so that text
+  // can keep clear of a drawing beside it.
+  double TextCellWidth() const { return textCellWidth_; }
   virtual void SetFontSize(int points) = 0;
   virtual void SetFontBold(bool on) = 0;
   void SetHandlers(WindowHandlers handlers) { handlers_ = std::move(handlers); }
@@ -144,11 +149,12 @@ class Runtime {
   bool WriteNumberLine(int channel, double value) {
     return files_.WriteNumberLine(channel, value);
   }
-  // Channel -1 reads a whole number typed in the window at the cursor (digits, at
-  // most 15, and a leading minus are echoed, Backspace erases, Enter ends once a
-  // digit was typed and moves the cursor to the next row, Esc goes to the key
-  // handler); events are processed while it waits. Other channels read one
-  // value per line.
+  // Channel -1 reads a number typed in the window at the cursor as
+  // rt::TypedNumber takes it (digits, a leading minus and decimal points are
+  // echoed, Backspace erases, Enter ends once a digit was typed and moves the
+  // cursor to the next row), Esc goes to the key handler; events are processed
+  // while it waits. No value when the text is not a number or the window
+  // closed. Other channels read one value per line.
   std::optional<double> ReadValue(int channel) {
     return channel == -1 ? ReadTypedNumber() : files_.ReadValue(channel);
   }
@@ -186,6 +192,7 @@ class Runtime {
     mouseY_ = y;
     if (handlers_.Click) handlers_.Click();
   }
+  void DeliverResize() { if (handlers_.Resize) handlers_.Resize(); }
 
   ScreenModel screen_;
   FileChannels files_;
@@ -194,6 +201,7 @@ class Runtime {
   std::atomic<bool> pollDue_{false};
   int64_t pollCountdown_ = INT64_MAX;
   double mouseX_ = 0, mouseY_ = 0;
+  double textCellWidth_ = 8;  // implementations keep it current with the window font
   int eventMessage_ = 0, eventCommand_ = 0;
   char dateSeparator_ = '-';
 };

@@ -20,6 +20,7 @@
 #include "runtime/qt/poll_ticker.h"
 #include "runtime/qt/program_window.h"
 #include "runtime/system_info.h"
+#include "runtime/typed_number.h"
 
 namespace rt {
 
@@ -33,8 +34,6 @@ constexpr std::chrono::milliseconds kPollPeriod{5};
 constexpr std::chrono::milliseconds kRepaintPeriod{25};
 // Height of a title bar: SetDialogSize is given the outer size of the dialog.
 constexpr int kTitleBarHeight = 25;
-// A typed number keeps at most this many digits, so it stays exact as a double.
-constexpr size_t kMaxTypedDigits = 15;
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -105,7 +104,7 @@ class QtRuntime final : public Runtime {
     font.setFixedPitch(true);
     font.setPointSize(points > 0 ? points : 10);
     font.setBold(bold);
-    window_->Canvas().SetTextFont(font);
+    SetWindowFont(font);
     window_->show();
     window_->Canvas().setFocus();
     windowOpen_ = true;
@@ -126,14 +125,14 @@ class QtRuntime final : public Runtime {
     if (!window_ || points <= 0) return;
     QFont font = window_->Canvas().TextFont();
     font.setPointSize(points);
-    window_->Canvas().SetTextFont(font);
+    SetWindowFont(font);
   }
 
   void SetFontBold(bool on) override {
     if (!window_) return;
     QFont font = window_->Canvas().TextFont();
     font.setBold(on);
-    window_->Canvas().SetTextFont(font);
+    SetWindowFont(font);
   }
 
   // ---- boxes ----------------------------------------------------------------
@@ -286,44 +285,31 @@ class QtRuntime final : public Runtime {
     }
   }
 
-  // Digits and a leading minus are echoed at the cursor, Backspace erases the
-  // last one, Enter ends once a digit was typed; other keys are ignored except
-  // Esc, which still reaches the key handler, as clicks and close reach theirs.
+  // The entry takes the keys (rt::TypedNumber); Esc still reaches the key
+  // handler, as clicks and close reach theirs.
   std::optional<double> ReadTypedNumber() override {
     if (!window_ || !windowOpen_) return std::nullopt;
-    std::string typed;
+    TypedNumber entry(screen_);
     window_->Canvas().ShowCaret(true);
     while (true) {
       qt::WindowEvent event;
       if (!NextWindowEvent(event)) break;  // the window was closed
-      if (event.kind != qt::WindowEvent::Kind::Key) {
+      if (event.kind != qt::WindowEvent::Kind::Key || event.key == kEscKey) {
         Deliver(event);
         continue;
       }
-      const int key = event.key;
-      const size_t digits = typed.size() - (typed.starts_with('-') ? 1 : 0);
-      if ((key >= '0' && key <= '9' && digits < kMaxTypedDigits) || (key == '-' && typed.empty())) {
-        typed.push_back(static_cast<char>(key));
-        screen_.Print(typed.substr(typed.size() - 1));
-      } else if (key == 8 && !typed.empty()) {
-        typed.pop_back();
-        const int column = screen_.CursorColumn() - 1;
-        const int row = screen_.CursorRow();
-        screen_.Locate(column, row);
-        screen_.Print(" ");
-        screen_.Locate(column, row);
-      } else if (key == 13 && digits > 0) {
-        break;
-      } else if (key == kEscKey) {
-        Deliver(event);
-      }
+      if (entry.Key(event.key)) break;
     }
     if (window_) window_->Canvas().ShowCaret(false);
-    screen_.NewLine();
-    return TextValue(typed);
+    return entry.Finish();
   }
 
  private:
+  void SetWindowFont(const QFont& font) {
+    window_->Canvas().SetTextFont(font);
+    textCellWidth_ = window_->Canvas().CellWidth();
+  }
+
   void SyncScreen() {
     if (window_) window_->Canvas().Refresh();
     lastRefresh_ = Clock::now();

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "runtime/typed_number.h"
+
 namespace rt {
 namespace {
 
@@ -102,9 +104,17 @@ void DialogHandle::PressEsc() { PressCommand(kCancelCommand); }
 
 void DialogHandle::PressCloseBox() { PressCommand(kCancelCommand); }
 
+void DialogHandle::PressWindowClose() {
+  PressCommand(kCancelCommand);
+  runtime_->QueueClose(1);
+}
+
 // ---- ScriptedRuntime: running -------------------------------------------------
 
-ScriptedRuntime::ScriptedRuntime() { countdownStart_ = pollCountdown_; }
+ScriptedRuntime::ScriptedRuntime() {
+  countdownStart_ = pollCountdown_;
+  textCellWidth_ = kCharWidth;
+}
 
 ScriptedRuntime::~ScriptedRuntime() = default;
 
@@ -147,6 +157,12 @@ int ScriptedRuntime::Answer(int buttonCount, int fallback) {
   if (boxAnswers_.empty()) return std::clamp(fallback, 1, buttonCount);
   const int answer = boxAnswers_.front();
   boxAnswers_.pop_front();
+  if (answer == kCloseRequest) {
+    // As in the window: the box is answered as Esc answers it, and the close
+    // request waits for the next event processing.
+    Schedule(Event{Event::Kind::Close}, 1);
+    return buttonCount;
+  }
   if (answer < 1 || answer > buttonCount) {
     throw std::invalid_argument("box answer " + std::to_string(answer) + " but the box has " +
                                 std::to_string(buttonCount) + " buttons");
@@ -380,11 +396,21 @@ void ScriptedRuntime::QueueClick(double x, double y, int64_t atCall) {
 
 void ScriptedRuntime::QueueClose(int64_t atCall) { Schedule(Event{Event::Kind::Close}, atCall); }
 
+void ScriptedRuntime::QueueResize(int height, int64_t atCall) {
+  Event event{Event::Kind::Resize};
+  event.key = height;
+  Schedule(event, atCall);
+}
+
 void ScriptedRuntime::Deliver(const Event& event) {
   switch (event.kind) {
     case Event::Kind::Key: DeliverKey(event.key); break;
     case Event::Kind::Click: DeliverClick(event.x, event.y); break;
     case Event::Kind::Close: DeliverClose(); break;
+    case Event::Kind::Resize:
+      windowHeight_ = event.key;
+      DeliverResize();
+      break;
   }
 }
 
@@ -426,41 +452,27 @@ void ScriptedRuntime::WaitEvent() {
 std::optional<double> ScriptedRuntime::ReadTypedNumber() {
   // Like the window: with no window there is nothing to type into.
   if (!window_.open) return std::nullopt;
-  std::string echoed;
-  size_t digits = 0;
-  // Lines are typed one after another until one ends with digits typed; events
-  // may arrive while the program waits for typing (a close, say).
-  while (digits == 0) {
+  TypedNumber entry(screen_);
+  // Lines are typed one after another, each ended by Enter, until an Enter
+  // ends the entry; events may arrive while the program waits for typing (a
+  // close, say).
+  for (;;) {
     while (typed_.empty()) {
       if (!DeliverOneForWait()) EndRun(RunEnd::ScriptExhausted, kReasonTyped);
-      if (!window_.open) {
-        // A handler closed the window: the reading ends with what was typed.
-        screen_.NewLine();
-        return TextValue(echoed);
-      }
+      // A handler closed the window: the reading ends with what was typed.
+      if (!window_.open) return entry.Finish();
     }
     const std::string line = std::move(typed_.front());
     typed_.pop_front();
     for (const char c : line) {
-      if ((c >= '0' && c <= '9' && digits < kMaxTypedDigits) || (c == '-' && echoed.empty())) {
-        echoed.push_back(c);
-        if (c != '-') ++digits;
-        screen_.Print(std::string_view(&c, 1));
-      } else if (c == '\b' && !echoed.empty()) {
-        if (echoed.back() != '-') --digits;
-        echoed.pop_back();
-        const int column = screen_.CursorColumn() - 1;
-        const int row = screen_.CursorRow();
-        screen_.Locate(column, row);
-        screen_.Print(" ");
-        screen_.Locate(column, row);
-      } else if (c == '\x1b') {
+      if (c == '\x1b') {
         DeliverKey(kEscKey);
+      } else {
+        entry.Key(static_cast<unsigned char>(c));
       }
     }
+    if (entry.Key(13)) return entry.Finish();
   }
-  screen_.NewLine();
-  return TextValue(echoed);
 }
 
 // ---- time ---------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "runtime/runtime.h"
+#include "runtime/typed_number.h"
 
 namespace rt {
 
@@ -145,6 +146,10 @@ class DialogHandle {
   // Esc and the close box: message 273 with command 2.
   void PressEsc();
   void PressCloseBox();
+  // The program window's close button while the dialog is open: as in the
+  // window, the dialog gets the cancel command and the close request waits
+  // for the next event processing.
+  void PressWindowClose();
 
  private:
   friend class ScriptedRuntime;
@@ -181,6 +186,10 @@ class ScriptedRuntime : public Runtime {
   // Answers for the next boxes, Alert and MessageBox alike, in order. With the
   // queue empty an Alert returns its default button and a MessageBox 1 (OK).
   // An answer outside the box's buttons throws std::invalid_argument.
+  // kCloseRequest is the window's close button pressed while the box is open:
+  // the box returns its Esc answer (the last button) and the close is
+  // delivered at the next ProcessEvents or wait.
+  static constexpr int kCloseRequest = -1;
   void QueueBoxAnswer(int button) { boxAnswers_.push_back(button); }
   // Called when a box is shown, after it was recorded and before its answer
   // is taken, so the hook may look at the screen or queue the answer.
@@ -203,6 +212,9 @@ class ScriptedRuntime : public Runtime {
   void QueueKey(int key, int64_t atCall = kAtWait);
   void QueueClick(double x, double y, int64_t atCall = kAtWait);
   void QueueClose(int64_t atCall = kAtWait);
+  // The drawing area becomes `height` pixels high (WindowHeight), then the
+  // resize handler runs.
+  void QueueResize(int height, int64_t atCall = kAtWait);
   // ProcessEvents calls made so far, exactly.
   int64_t ProcessEventsCalls() const;
   int64_t WaitEventCalls() const { return waitEventCalls_; }
@@ -211,7 +223,8 @@ class ScriptedRuntime : public Runtime {
 
   // ---- script: typed input for ReadValue(-1) --------------------------------
   // Lines of keys, without the Enter that ends each. Digits (up to
-  // kMaxTypedDigits) and a leading minus are echoed at the cursor, '\b' erases
+  // kMaxTypedDigits), a leading minus and decimal points are echoed at the
+  // cursor, as in the window (rt::TypedNumber), '\b' erases
   // the last echoed character, '\x1b' is an Esc delivered to the key handler,
   // anything else is ignored. Enter with no digit typed is ignored, as in the
   // window: typing then goes on with the next queued line. After Enter the
@@ -219,7 +232,7 @@ class ScriptedRuntime : public Runtime {
   // With no line queued, pending events are delivered while waiting; with none
   // left the run ends (kReasonTyped). As in the window, ReadValue(-1) gives no
   // value when the window is closed, before the call or by a handler meanwhile.
-  static constexpr size_t kMaxTypedDigits = 15;
+  static constexpr size_t kMaxTypedDigits = TypedNumber::kMaxDigits;
   void QueueTypedLine(std::string_view line) { typed_.emplace_back(line); }
 
   // ---- script: machine ------------------------------------------------------
@@ -279,9 +292,9 @@ class ScriptedRuntime : public Runtime {
  private:
   friend class DialogHandle;
   struct Event {
-    enum class Kind { Key, Click, Close };
+    enum class Kind { Key, Click, Close, Resize };
     Kind kind;
-    int key = 0;
+    int key = 0;  // Key: the key code; Resize: the new height
     double x = 0, y = 0;
     int64_t dueCall = 0;  // absolute ProcessEvents call number; 0 for the wait queue
   };

@@ -77,7 +77,11 @@ INSTANTIATE_TEST_SUITE_P(Typed, OrderInputTest,
                                            OrderCase{{"1000"}, 150}, OrderCase{{"100"}, 100},
                                            OrderCase{{"999999999999999"}, 150},
                                            OrderCase{{"", "x", "12"}, 12},
-                                           OrderCase{{"4\b7"}, 7}));
+                                           OrderCase{{"4\b7"}, 7},
+                                           // no whole number: asked again
+                                           OrderCase{{"5.5", "6"}, 6},
+                                           OrderCase{{"1.2.3", "7"}, 7},
+                                           OrderCase{{"9.0", "4"}, 9}));
 
 // Order 5 has two best designs: the first is shown with the question, the
 // second without one, and its lines stay for editing.
@@ -199,6 +203,22 @@ TEST_F(PondwrightFlowTest, EveryClickRedraws) {
     EXPECT_EQ(GetLines(program.Lake), best);
     EXPECT_EQ(Row(2), " Square ...");
   }
+}
+
+// A resize in the editing loop redraws the design shown for the new height:
+// order 52 has cells of 640 / 52 = 12 pixels at 700, 840 / 52 = 16 at 900.
+TEST_F(PondwrightFlowTest, AResizeRedrawsTheSquareForTheNewHeight) {
+  rt.QueueTypedLine("52");
+  rt.SetBoxHook([this](const rt::BoxRecord&) { rt.QueueBoxAnswer(2); });
+  rt.QueueResize(900);
+  const rt::RunOutcome outcome = Run();
+  EXPECT_EQ(outcome.reason, rt::kReasonWaitEvent);
+  EXPECT_EQ(program.Display.CellSize, 16);
+  const rt::DrawOp& square = rt.Screen().Drawing().front();
+  EXPECT_EQ(square.x2, 320 + 52 * 16);
+  EXPECT_EQ(square.y2, 30 + 52 * 16);
+  EXPECT_EQ(Row(2), " Square ...");
+  EXPECT_FALSE(program.ResizePending);
 }
 
 TEST_F(PondwrightFlowTest, CloseDuringTheSearchEnds) {

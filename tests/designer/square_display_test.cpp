@@ -205,6 +205,35 @@ TEST_F(SquareDisplayTest, LinesLongerThanNMinus3AreNotDrawn) {
   EXPECT_EQ(CellColour(5, 3), kPaleYellow);
 }
 
+// The report keeps left of the square (x 320, 40 columns of the scripted
+// window's 8-pixel cells): a corner whose lengths do not fit on its row goes
+// on under its first length.
+TEST_F(SquareDisplayTest, ACornerListThatReachesTheSquareWraps) {
+  const struct {
+    const char* name;
+    int32_t order;
+    std::vector<int32_t> lengths;
+    std::vector<std::string> rows;  // the corner-1 rows, then " Corner 2:"
+  } cases[] = {
+      {"seven of two digits fit", 100, {97, 96, 95, 94, 93, 92, 91},
+       {" Corner 1: 97  96  95  94  93  92  91 ", " Corner 2:"}},
+      {"the seventh of three digits wraps", 150, {147, 146, 145, 144, 143, 142, 141},
+       {" Corner 1: 147  146  145  144  143  142 ", "           141 ", " Corner 2:"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Show(c.order, {{c.lengths, {}, {}, {}}});
+    const std::vector<std::string> rows = Rows();
+    ASSERT_GE(rows.size(), 10 + c.rows.size());
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 9, rows.begin() + 9 + c.rows.size()),
+              c.rows);
+    EXPECT_EQ(rows[9 + c.rows.size() + 1], " Corner 4:");
+    for (const std::string& row : rows) {
+      EXPECT_LE(row.size() * rt.TextCellWidth(), 320) << "under the square: " << row;
+    }
+  }
+}
+
 TEST_F(SquareDisplayTest, RecordOnlyRises) {
   Show(5, {});  // 81
   Show(5, {{{1}, {1}, {}, {}}});  // 84

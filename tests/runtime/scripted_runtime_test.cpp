@@ -144,6 +144,35 @@ TEST_F(ScriptedEvents, AWaitWithNothingLeftEndsTheRun) {
   }
 }
 
+TEST_F(ScriptedEvents, AResizeSetsTheHeightBeforeItsHandlerRuns) {
+  std::vector<int> heights;
+  rt::WindowHandlers handlers;
+  handlers.Resize = [&] { heights.push_back(rt_.WindowHeight()); };
+  rt_.SetHandlers(handlers);
+  rt_.QueueResize(950, 2);
+  rt_.QueueResize(420);
+  Process(1);
+  EXPECT_EQ(rt_.WindowHeight(), 700) << "changed before its call";
+  Process(1);
+  EXPECT_EQ(heights, std::vector<int>{950});
+  rt_.WaitEvent();
+  EXPECT_EQ(heights, (std::vector<int>{950, 420}));
+}
+
+// A close request while a box is open answers the box as Esc does and reaches
+// the close handler at the next ProcessEvents, not inside the box.
+TEST_F(ScriptedEvents, ACloseRequestAtABoxAnswersItAsEscThenCloses) {
+  rt_.QueueBoxAnswer(ScriptedRuntime::kCloseRequest);
+  EXPECT_EQ(rt_.Alert(1, "Stop?", 1, "Exit|Continue"), 2);
+  rt_.QueueBoxAnswer(ScriptedRuntime::kCloseRequest);
+  EXPECT_EQ(rt_.Alert(3, "Start?", 1, "Start|  Cancel  "), 2);
+  rt_.QueueBoxAnswer(ScriptedRuntime::kCloseRequest);
+  EXPECT_EQ(rt_.MessageBox("Continue?", " Solution 1 of 2", 1), 2);
+  EXPECT_TRUE(seen_.empty());
+  Process(1);
+  EXPECT_EQ(seen_, (std::vector<Seen>{{"close", 1}, {"close", 1}, {"close", 1}}));
+}
+
 TEST_F(ScriptedEvents, ClickPositionHoldsDuringTheHandler) {
   rt_.QueueClick(123.5, 45.25, 1);
   double x = 0, y = 0;
@@ -398,6 +427,7 @@ TEST_F(ScriptedDialog, EscCloseBoxEnterAndDefault) {
   const struct { const char* name; rt::DialogAnswer answer; int command; } cases[] = {
       {"Esc", [](rt::DialogHandle& h) { h.PressEsc(); }, 2},
       {"close box", [](rt::DialogHandle& h) { h.PressCloseBox(); }, 2},
+      {"window close", [](rt::DialogHandle& h) { h.PressWindowClose(); }, 2},
       {"Enter", [](rt::DialogHandle& h) { h.PressEnter(); }, 101},
       {"button 2", [](rt::DialogHandle& h) { h.PressButton(2); }, 102},
       {"raw command", [](rt::DialogHandle& h) { h.PressCommand(1); }, 1},
@@ -412,6 +442,8 @@ TEST_F(ScriptedDialog, EscCloseBoxEnterAndDefault) {
     EXPECT_EQ(rt_.EventCommand(), c.command);
     rt_.CloseDialog(kDialog);
   }
+  // The window's close request waits for the next event processing.
+  EXPECT_EQ(rt_.PendingEvents(), 1u);
 }
 
 TEST_F(ScriptedDialog, TheAnswerIsAskedAgainWhileTheDialogWaits) {
@@ -487,6 +519,11 @@ TEST(ScriptedTyping, EchoesDigitsAndReadsTheNumber) {
       {"minus only first", {"5-2"}, 52, " n = 52"},
       {"enter without digits is ignored", {"", "-", "8"}, -8, " n = -8"},
       {"at most fifteen digits", {"12345678901234567"}, 123456789012345.0, " n = 123456789012345"},
+      // A decimal point is kept, so that "5.5" is not read as 55.
+      {"decimal point", {"5.5"}, 5.5, " n = 5.5"},
+      {"backspace erases a point", {"5.\b5"}, 55, " n = 55"},
+      {"enter after a lone point is ignored", {".", "25"}, 0.25, " n = .25"},
+      {"two points are no number", {"1.2.3"}, std::nullopt, " n = 1.2.3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

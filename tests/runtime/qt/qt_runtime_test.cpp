@@ -143,6 +143,7 @@ TEST_F(QtRuntimeTest, TypedNumberIsEchoedWhileOtherEventsReachTheHandlers) {
       {"\r5\r", 5, " n = 5"},              // Enter before any digit is ignored
       {"3-1\r", 31, " n = 31"},            // a minus after a digit is ignored
       {"\b\b12\b\b\b9\r", 9, " n = 9 "},   // Backspace at the start does nothing
+      {"5.5\r", 5.5, " n = 5.5"},           // the decimal point is kept, not dropped
   };
   for (const TypedCase& c : cases) {
     SCOPED_TRACE(c.keys);
