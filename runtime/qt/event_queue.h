@@ -8,7 +8,7 @@
 namespace rt::qt {
 
 struct WindowEvent {
-  enum class Kind { Key, Click, Close };
+  enum class Kind { Key, Click, Close, Resize };
   Kind kind;
   int key = 0;            // Key: the program's key code
   double x = 0, y = 0;    // Click: position on the canvas

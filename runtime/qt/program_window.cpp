@@ -30,7 +30,21 @@ ProgramWindow::ProgramWindow(const ScreenModel& screen, EventQueue& events)
   resize(size);
 }
 
-int ProgramWindow::DrawingAreaHeight() const { return scroll_->viewport()->height(); }
+int ProgramWindow::DrawingAreaHeight() const { return scroll_->maximumViewportSize().height(); }
+
+void ProgramWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  const int height = DrawingAreaHeight();
+  if (height == reportedHeight_) return;
+  reportedHeight_ = height;
+  // The size the window opens with is no change the program must hear of.
+  if (!isVisible()) return;
+  // One queued resize stands for all until the program takes it.
+  for (const WindowEvent& queued : events_.window) {
+    if (queued.kind == WindowEvent::Kind::Resize) return;
+  }
+  events_.window.push_back({WindowEvent::Kind::Resize});
+}
 
 void ProgramWindow::closeEvent(QCloseEvent* event) {
   event->ignore();

@@ -16,15 +16,19 @@ class ProgramWindow : public QMainWindow {
   ProgramWindow(const ScreenModel& screen, EventQueue& events);
 
   TextCanvas& Canvas() { return *canvas_; }
-  // Height of the visible part of the canvas.
+  // Height of the visible part of the canvas when no horizontal scroll bar
+  // takes room from it, so that it does not change when one comes or goes.
   int DrawingAreaHeight() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Records a resize event when the drawing area's height changed.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   EventQueue& events_;
+  int reportedHeight_ = -1;
   QScrollArea* scroll_;
   TextCanvas* canvas_;
 };

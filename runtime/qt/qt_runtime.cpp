@@ -337,6 +337,7 @@ class QtRuntime final : public Runtime {
       case qt::WindowEvent::Kind::Key: DeliverKey(event.key); break;
       case qt::WindowEvent::Kind::Click: DeliverClick(event.x, event.y); break;
       case qt::WindowEvent::Kind::Close: DeliverClose(); break;
+      case qt::WindowEvent::Kind::Resize: DeliverResize(); break;
     }
   }
 
