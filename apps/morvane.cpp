@@ -1,16 +1,23 @@
-// Morvane, the square generator, on the Qt window runtime.
+// Morvane, the square generator: in a Qt window, or with --batch on the
+// console runtime.
 #include <cstdint>
 #include <iostream>
 
 #include "cli/command_line.h"
-#include "parallel/available_cores.h"
 #include "generator/morvane.h"
+#include "parallel/available_cores.h"
+#include "runtime/console/console_runtime.h"
 #include "runtime/qt/qt_runtime.h"
 
 int main(int argc, char** argv) {
   cli::CommandLine line("morvane", "Writes random or magic number squares to one CSV file.",
                         std::string(generator::Morvane::kVersion));
-  line.Value("seed", "N", "seed of the run's random squares (default: from the clock)")
+  line.Synopsis("--batch [--settings FILE] [--seed N] [--threads N] [--out DIR] [--yes]")
+      .Flag("batch", "write the squares of the settings file without a window")
+      .Value("settings", "FILE", "settings of a batch run (default: Morvane.ini)")
+      .Value("out", "DIR", "folder of a batch run's square file (default: the current one)")
+      .Flag("yes", "in a batch run, write a file estimated at 1 GB or more without asking")
+      .Value("seed", "N", "seed of the run's random squares (default: from the system)")
       .Value("threads", "N", "worker threads (default: the cores available, here " +
                                  std::to_string(parallel::AvailableCores()) + ")");
   if (const auto status = line.Parse(argc, argv)) return *status;
@@ -18,8 +25,23 @@ int main(int argc, char** argv) {
   if (!line.ReadNumber("seed", 0, UINT64_MAX, seed, std::cerr) ||
       !line.ReadNumber("threads", 1, 1024, threads, std::cerr))
     return cli::kUsageStatus;
+  for (const char* batchOnly : {"settings", "out", "yes"})
+    if (line.Has(batchOnly) && !line.Has("batch"))
+      return line.UsageError(std::string("option '--") + batchOnly + "' needs --batch", std::cerr);
 
-  auto runtime = rt::CreateQtRuntime(argc, argv);
+  if (line.Has("batch")) {
+    generator::BatchRequest request;
+    if (const auto settings = line.Text("settings")) request.settingsFile = *settings;
+    if (const auto out = line.Text("out")) request.outFolder = *out;
+    if (line.Has("seed")) request.seed = seed;
+    request.threads = static_cast<int>(threads);
+    request.yes = line.Has("yes");
+    rt::ConsoleRuntime console({.program = "morvane", .answerYes = request.yes});
+    generator::Morvane program(console);
+    return program.RunBatch(request, console);
+  }
+
+  auto runtime = rt::CreateQtRuntime(argc, argv, rt::WindowlessRun::Batch);
   if (line.Has("seed")) runtime->SeedRandom(seed);
   generator::Morvane program(*runtime);
   program.Main();

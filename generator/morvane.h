@@ -14,8 +14,10 @@
 
 #include "core/square_state.h"
 #include "dialog/dialog_engine.h"
+#include "generator/batch_request.h"
 #include "generator/generator_state.h"
 #include "generator/square_writer.h"
+#include "runtime/console/console_runtime.h"
 #include "runtime/runtime.h"
 
 namespace generator {
@@ -35,6 +37,12 @@ class Morvane {
   // The main sequence: window, defaults, dialog engine, start screen, options,
   // preparation, generation, end of run, then idle until the window is closed.
   void Main();
+
+  // Without a window (batch_run.cpp): the generation of a settings file on
+  // the console runtime (which `Rt` must be); returns the exit status: 0
+  // done, 1 the file could not be written, 2 a bad settings file or a
+  // question refused (nothing written).
+  int RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console);
 
   void SetupWindow(std::string_view version);
   void SetDefaults();

@@ -28,14 +28,6 @@ constexpr std::array<rt::SettingsField, 9> kSettingsFields = {{
     {"the files to create (0 none, 1 squares, 2 retention data, 3 both)", 0, 3, true},
 }};
 
-// A screen row for standard output: trailing blanks dropped, and the window's
-// hint about the Esc key, which means nothing on a console.
-std::string OutputRow(std::string_view row) {
-  const size_t hint = row.find("    -   [Esc] = stop");
-  if (hint != std::string_view::npos) row = row.substr(0, hint);
-  const size_t end = row.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(row.substr(0, end + 1));
-}
 
 }  // namespace
 
@@ -95,10 +87,7 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   Run.RangeKnown = true;
   Run.Seed = seed;
   Run.FirstSquare = 0;
-  for (int row = 1; row <= Rt.Screen().RowCount(); ++row) {
-    const std::string text = OutputRow(Rt.Screen().RowText(row));
-    if (!text.empty()) console.Say(text);
-  }
+  console.SayScreen();
 
   const int64_t total = std::max<int64_t>(Params.SquareCount, 0);
   console.SetProgress([this, total] { return rt::ProgressCount{Run.SquaresDone, total}; });
@@ -108,11 +97,11 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   console.EndIfStopped();
 
   // The last progress line (count and average), from the count on.
-  const std::string progress = OutputRow(Rt.Screen().RowText(5));
+  const std::string progress = console.OutputRow(5);
   console.Say(" Squares: " + progress.substr(std::min(progress.find_first_not_of(' '), progress.size())));
   console.Say(" Maximum Water Retention = " + rt::IntText(Run.MaxRetention));
   console.Say(" Minimum Water Retention = " + rt::IntText(Run.MinRetention));
-  console.Say(OutputRow(Rt.Screen().RowText(Rt.Screen().CursorRow() - 1)));
+  console.Say(console.OutputRow(Rt.Screen().CursorRow() - 1));
   console.Say(" Seed: " + std::to_string(seed));
   return console.ExitStatus();
 }

@@ -63,6 +63,21 @@ void ConsoleRuntime::Complain(std::string_view text) {
                text.data());
 }
 
+std::string ConsoleRuntime::OutputRow(int row) const {
+  std::string_view text = screen_.RowText(row);
+  const size_t hint = text.find("    -   [Esc] = stop");
+  if (hint != std::string_view::npos) text = text.substr(0, hint);
+  const size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+
+void ConsoleRuntime::SayScreen() {
+  for (int row = 1; row <= screen_.RowCount(); ++row) {
+    const std::string text = OutputRow(row);
+    if (!text.empty()) Say(text);
+  }
+}
+
 void ConsoleRuntime::SetProgress(std::function<ProgressCount()> source) {
   progress_ = std::move(source);
   progressStart_ = lastReport_ = Clock::now();

@@ -41,6 +41,11 @@ class ConsoleRuntime final : public Runtime {
   // ---- for the batch flows --------------------------------------------------
   void Say(std::string_view line);       // one line to standard output
   void Complain(std::string_view text);  // "program: text" to standard error
+  // A row of the unseen screen as a line of output: trailing blanks dropped,
+  // and the window's key hint ("[Esc] = stop"), which a console has no use for.
+  std::string OutputRow(int row) const;
+  // Every row of the screen that holds text, one line each.
+  void SayScreen();
   // The count that ProcessEvents reports as progress from now on.
   void SetProgress(std::function<ProgressCount()> source);
   // The last report: the full bar and a line end on a terminal, a last line elsewhere.

@@ -18,8 +18,10 @@ struct Program {
 
 std::vector<Program> Programs() {
   return {
-      {"tarnquist", TARNQUIST_PATH, {"--seed N", "--threads N"}},
-      {"morvane", MORVANE_PATH, {"--seed N", "--threads N"}},
+      {"tarnquist", TARNQUIST_PATH,
+       {"--batch", "--settings FILE", "--out DIR", "--merge OUT_DIR", "--seed N", "--threads N"}},
+      {"morvane", MORVANE_PATH,
+       {"--batch", "--settings FILE", "--out DIR", "--yes", "--seed N", "--threads N"}},
       {"pondwright", PONDWRIGHT_PATH, {}},
   };
 }
@@ -59,6 +61,10 @@ TEST(ProgramCommandLine, BadNumbersAreUsageFaults) {
       {TARNQUIST_PATH, {"--threads", "0"}, "tarnquist: option '--threads' expects a whole number"},
       {TARNQUIST_PATH, {"--seed", "-5"}, "tarnquist: option '--seed' expects a whole number"},
       {MORVANE_PATH, {"--threads=many"}, "morvane: option '--threads' expects a whole number"},
+      {MORVANE_PATH, {"--yes"}, "morvane: option '--yes' needs --batch"},
+      {TARNQUIST_PATH, {"--out", "x"}, "tarnquist: option '--out' needs --batch"},
+      {TARNQUIST_PATH, {"a data.csv"}, "tarnquist: files to merge are given with --merge OUT_DIR"},
+      {TARNQUIST_PATH, {"--merge", "out"}, "tarnquist: --merge needs the files to merge"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {c.path};
@@ -74,6 +80,9 @@ TEST(ProgramCommandLine, WithoutADisplayTheWindowProgramsSaySo) {
     const auto outcome = RunProgram({program.path});
     EXPECT_EQ(outcome.status, 1) << program.name;
     EXPECT_EQ(outcome.err.rfind("No display found: ", 0), 0u) << outcome.err;
+    // The programs that run without a window say how.
+    const bool batch = std::string(program.name) != "pondwright";
+    EXPECT_EQ(outcome.err.find("--batch") != std::string::npos, batch) << outcome.err;
   }
 }
 

@@ -1,0 +1,95 @@
+// Morvane without a window: the generation that a settings file describes,
+// run by the same procedures as in the window on the console runtime, with
+// the same free-space checks (refused instead of asked, unless --yes) and the
+// same guarantee of whole squares when a stop or a write failure ends it.
+#include <array>
+#include <filesystem>
+#include <random>
+
+#include "generator/morvane.h"
+#include "runtime/settings_check.h"
+
+namespace generator {
+namespace {
+
+// The seven values of "Morvane.ini", one per line, in the order the window
+// program reads and saves them.
+constexpr double kInt32Max = 2147483647.0;
+constexpr std::array<rt::SettingsField, 7> kSettingsFields = {{
+    {"the kind of numbers (1 random, 2 distinct, 3 consecutive)", 1, 3, true},
+    {"the magic lines (0 none, or 1 rows + 2 columns + 4 diagonals)", 0, 7, true},
+    {"the order", 3, 1000, true},
+    {"the lowest number", 0, kInt32Max, true},
+    {"the highest number", 0, kInt32Max, true},
+    {"the number of squares", 1, 9223372036854774784.0, true},
+    {"the separator (1 comma, 2 semicolon)", 1, 2, true},
+}};
+
+
+}  // namespace
+
+int Morvane::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console) {
+  SetupWindow(kVersion);
+  SetDefaults();
+
+  const std::string& path = request.settingsFile;
+  if (!Rt.FileExists(path) || !Rt.OpenFile(kSettingsChannel, rt::FileMode::Reading, path)) {
+    const std::string reason =
+        Rt.FileExists(path) ? Rt.Files().LastError(kSettingsChannel) : std::string("no such file");
+    Rt.CloseFile(kSettingsChannel);
+    console.Complain("cannot read the settings file " + path + ": " + reason);
+    return rt::kStatusRefused;
+  }
+  std::array<double, kSettingsFields.size()> values{};
+  const std::optional<std::string> fault =
+      rt::ReadCheckedSettings(Rt.Files(), kSettingsChannel, kSettingsFields, values);
+  Rt.CloseFile(kSettingsChannel);
+  if (fault) {
+    console.Complain("bad settings file " + path + ", " + *fault);
+    return rt::kStatusRefused;
+  }
+  OptionEntries entries;
+  entries.NumbersChoice = static_cast<int32_t>(values[0]);
+  entries.MagicChoice = static_cast<int32_t>(values[1]);
+  entries.OrderEntry = values[2];
+  entries.LowEntry = values[3];
+  entries.HighEntry = values[4];
+  entries.CountEntry = values[5];
+  entries.SeparatorChoice = static_cast<int32_t>(values[6]);
+  DeriveRunParameters(entries);
+
+  if (!request.outFolder.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(request.outFolder, error);
+    if (!error) std::filesystem::current_path(request.outFolder, error);
+    if (error) {
+      console.Complain("cannot write into the folder " + request.outFolder + ": " +
+                       error.message());
+      return rt::kStatusFileFailure;
+    }
+  }
+  const uint64_t seed = request.seed ? *request.seed
+                                     : (uint64_t{std::random_device()()} << 32) ^ std::random_device()();
+  Rt.SeedRandom(seed);
+
+  // The start screen measures the free space (and refuses below 2 GB); the
+  // preparation estimates the file and asks before a file of 1 GB or more,
+  // which the console runtime answers from --yes.
+  ShowStartScreen();
+  PrepareRun();
+  console.SayScreen();
+
+  const int64_t total = std::max<int64_t>(Run.SquareCount, 0);
+  console.SetProgress([this, total] { return rt::ProgressCount{Run.SquaresDone, total}; });
+  RunGeneration();
+  console.EndProgress();
+  FinishRun();
+  console.EndIfStopped();
+
+  console.Say(" Squares written: " + rt::IntText(Writer.SquaresWritten()));
+  console.Say(console.OutputRow(Rt.Screen().CursorRow() - 1));
+  console.Say(" Seed: " + std::to_string(seed));
+  return console.ExitStatus();
+}
+
+}  // namespace generator
