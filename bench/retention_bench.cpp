@@ -79,7 +79,10 @@ class HeapFlood {
 
 // ---- inputs ----------------------------------------------------------------
 
-constexpr int kSquaresPerOrder = 64;
+// At least 64 squares and at least 2^18 cells in all: a survey never floods
+// the same square twice, and a short cycle of small squares would let the
+// branch predictor learn them, which flatters branchy floods several times.
+int SquaresForOrder(int n) { return std::max(64, (1 << 18) / (n * n)); }
 enum Numbers { kConsecutive = 0, kRandomMillion = 1, kRandomSmall = 2 };
 
 struct Inputs {
@@ -93,7 +96,8 @@ Inputs MakeInputs(int n, int numbers) {
   const int cellCount = n * n;
   inputs.low = 1;
   inputs.high = numbers == kConsecutive ? cellCount : numbers == kRandomMillion ? 1000000 : 10;
-  for (int s = 0; s < kSquaresPerOrder; ++s) {
+  const int squares = SquaresForOrder(n);
+  for (int s = 0; s < squares; ++s) {
     std::vector<int32_t> cells(cellCount + 1, 0);
     if (numbers == kConsecutive) {
       std::iota(cells.begin() + 1, cells.end(), 1);
@@ -107,8 +111,14 @@ Inputs MakeInputs(int n, int numbers) {
   return inputs;
 }
 
-// Items are squares: items_per_second is squares per second.
-void SetSquareCounters(benchmark::State& state) { state.SetItemsProcessed(state.iterations()); }
+// Items are squares: items_per_second is squares per second; "cell" is the
+// time per cell of the square (order in the first argument).
+void SetSquareCounters(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations());
+  const double cells = static_cast<double>(state.range(0)) * static_cast<double>(state.range(0));
+  state.counters["cell"] = benchmark::Counter(
+      cells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 
 // ---- water levels ----------------------------------------------------------
 
@@ -146,14 +156,16 @@ void BM_HeapFloodAnchor(benchmark::State& state) {
 void WaterArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"order", "numbers"});
   for (int numbers : {kConsecutive, kRandomMillion, kRandomSmall})
-    for (int n : {3, 4, 5, 8, 15, 30, 60, 100, 150, 250}) b->Args({n, numbers});
+    for (int n : {3, 4, 5, 8, 15, 25, 26, 30, 60, 100, 150, 250, 255, 256, 500, 1000})
+      b->Args({n, numbers});
 }
 
 BENCHMARK(BM_WaterLevels)->Apply(WaterArgs);
 BENCHMARK(BM_HeapFloodAnchor)->Apply(WaterArgs);
 
 // Each flood method forced, at the small orders where the choice between the
-// sorted work list and the bucket queues is made.
+// raster scans, the sorted work list and the bucket queues is made (forced
+// raster scans beyond their orders flood with the automatic queue).
 void BM_WaterLevelsMethod(benchmark::State& state) {
   using Method = retention::WaterLevels::Method;
   const Inputs inputs = MakeInputs(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -166,8 +178,8 @@ void MethodArgs(benchmark::internal::Benchmark* b) {
   using Method = retention::WaterLevels::Method;
   b->ArgNames({"order", "numbers", "method"});
   for (int numbers : {kConsecutive, kRandomMillion})
-    for (int n : {4, 5, 6, 7, 8, 10, 12, 15, 20, 250})
-      for (Method m : {Method::WorkList, Method::Buckets, Method::Ranks})
+    for (int n : {4, 5, 6, 7, 8, 10, 12, 15, 20, 25, 31, 40, 250})
+      for (Method m : {Method::WorkList, Method::Raster, Method::Buckets, Method::Ranks})
         b->Args({n, numbers, static_cast<int>(m)});
 }
 

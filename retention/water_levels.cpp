@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/square_state.h"
+#include "retention/cell_scans.h"
 
 namespace retention {
 
@@ -20,6 +21,15 @@ constexpr int64_t kBucketSpanFactor = 4;
 // (measured against both bucket queues in the benchmarks).
 constexpr int32_t kWorkListMaxOrder = 6;
 constexpr int32_t kWorkListMaxOrderRanked = 12;
+
+// Orders that try the raster scans before any queue.
+constexpr int32_t kRasterMinOrder = 5;
+constexpr int32_t kRasterMaxOrder = RasterLevels::kMaxOrder;
+
+// The cap on raster scans. Random squares take about 0.37 n + 1.6 scans and
+// one in a thousand more than 0.8 n + 3 (measured up to order 31); beyond the
+// cap the scans have cost about as much as flooding the square.
+int RasterScanCap(int32_t n) { return n + 8; }
 
 constexpr int kMaxDigitBits = 11;
 constexpr int kMaxRadixPasses = 8;  // 32 key bits, at least 4 bits a pass
@@ -69,6 +79,7 @@ void WaterLevels::Prepare(int32_t order, int32_t lowNumber, int32_t highNumber) 
   // The list never holds more than N - 8 entries.
   workLevel_.assign(static_cast<size_t>(cellCount) + 1, 0);
   workCell_.assign(static_cast<size_t>(cellCount) + 1, 0);
+  if (n >= 4 && n <= kRasterMaxOrder) raster_.Prepare(n);
 }
 
 template <class Index>
@@ -91,30 +102,50 @@ void WaterLevels::ComputeWaterLevels(const int32_t* cells) {
   int32_t* level = WaterLevel.data();
   lastCells_ = cells;
 
-  if (n < 4) {
+  if (n == 3) {
     // Only the centre of an order-3 square is interior; it drains over the
-    // lowest of its four side neighbours.
+    // lowest of its four side neighbours. (A copy of constant length is
+    // inlined: the survey runs millions of these, and a library call costs
+    // a third of one.)
+    std::memcpy(level + 1, cells + 1, 9 * sizeof(int32_t));
+    const int32_t spill = std::min(std::min(cells[2], cells[4]), std::min(cells[6], cells[8]));
+    level[5] = std::max(cells[5], spill);
+    lastMethod_ = Method::Formula;
+    return;
+  }
+  if (n < 3) {
     std::memcpy(level + 1, cells + 1, sizeof(int32_t) * static_cast<size_t>(cellCount));
-    if (n == 3) {
-      const int32_t spill = std::min(std::min(cells[2], cells[4]), std::min(cells[6], cells[8]));
-      level[5] = std::max(cells[5], spill);
-    }
     lastMethod_ = Method::Formula;
     return;
   }
 
-  int32_t lowest = cells[1];
-  int32_t highest = cells[1];
-  for (int32_t p = 2; p <= cellCount; ++p) {
-    lowest = std::min(lowest, cells[p]);
-    highest = std::max(highest, cells[p]);
+  FloodOrder4Up(cells);
+}
+
+// Out of line, so that the order-3 formula above stays a leaf without the
+// register saves of the methods below.
+void WaterLevels::FloodOrder4Up(const int32_t* cells) {
+  const int32_t n = order_;
+  const bool automatic = forced_ == Method::None;
+  const bool raster = forced_ == Method::Raster || (automatic && n >= kRasterMinOrder);
+  if (raster && n <= kRasterMaxOrder &&
+      raster_.ComputeLevels(cells, WaterLevel.data(), RasterScanCap(n))) {
+    lastMethod_ = Method::Raster;
+    return;
   }
+  FloodWithQueue(cells, automatic || forced_ == Method::Raster);
+}
+
+// The flood for squares the raster scans do not settle; `automatic` picks the
+// queue, otherwise the forced one is used.
+void WaterLevels::FloodWithQueue(const int32_t* cells, bool automatic) {
+  const int32_t n = order_;
+  const auto [lowest, highest] = FindHeightRange(cells + 1, cellCount_);
   const uint32_t span = static_cast<uint32_t>(highest) - static_cast<uint32_t>(lowest);
   const bool ranked = uint64_t{span} >= bucketCount_;
   const bool workList =
       forced_ == Method::WorkList ||
-      (forced_ == Method::None &&
-       (n <= kWorkListMaxOrder || (ranked && n <= kWorkListMaxOrderRanked)));
+      (automatic && (n <= kWorkListMaxOrder || (ranked && n <= kWorkListMaxOrderRanked)));
   if (workList) {
     WorkListFlood(cells, highest);
     lastMethod_ = Method::WorkList;
@@ -395,17 +426,7 @@ int64_t WaterLevels::SquareRetention() const {
 }
 
 int64_t WaterLevels::SquareRetention(const int32_t* cells) const {
-  const int32_t n = order_;
-  const int32_t* level = WaterLevel.data();
-  int64_t total = 0;
-  for (int32_t r = 2; r <= n - 1; ++r) {
-    const int32_t row = (r - 1) * n;
-    for (int32_t c = 2; c <= n - 1; ++c) {
-      const int64_t depth = int64_t{level[row + c]} - cells[row + c];
-      if (depth > 0) total += depth;
-    }
-  }
-  return total;
+  return InteriorRetention(WaterLevel.data(), cells, order_);
 }
 
 }  // namespace retention

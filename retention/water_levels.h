@@ -21,14 +21,21 @@
 //   minimax path on heights); the flood then runs on ranks: O(N * passes).
 // The queue is chosen per square from its own heights, so cells outside the
 // declared number range still get their exact levels. Order 3 has one
-// interior cell and uses its closed formula. Orders up to 6 (up to 12 when
-// the heights would need ranking) use a sorted work list instead: with so few
-// entries its insertions cost less than setting up either bucket queue.
+// interior cell and uses its closed formula.
+// - Small orders (4..31) first try raster scans (raster_levels.h): a few
+//   passes over the square without a queue and without data-dependent
+//   branches, on the heights themselves, so wide heights need no ranking.
+//   The scans are capped; a square whose drainage winds further is flooded.
+// - A sorted work list floods the smallest of those (up to 6, up to 12 when
+//   the heights would need ranking): with so few entries its insertions cost
+//   less than setting up either bucket queue.
 //
 // Everything is sized once by Prepare; a square allocates nothing.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "retention/raster_levels.h"
 
 namespace core {
 struct SquareState;
@@ -67,11 +74,12 @@ class WaterLevels {
 
   int32_t PreparedOrder() const { return order_; }
   // How the last square was flooded (for tests and benchmarks).
-  enum class Method { None, Formula, WorkList, Buckets, Ranks };
+  enum class Method { None, Formula, WorkList, Raster, Buckets, Ranks };
   Method LastMethod() const { return lastMethod_; }
   // Tests and benchmarks: flood orders 4 and up with this method (None: the
   // fastest for the square; Buckets falls back to Ranks when the heights span
-  // too far). Order 3 always uses its formula.
+  // too far; Raster, beyond its orders or its cap on scans, falls back to the
+  // flood the square would get otherwise). Order 3 always uses its formula.
   void ForceMethod(Method method) { forced_ = method; }
 
   // 1..N: the water surface of each cell.
@@ -100,6 +108,8 @@ class WaterLevels {
   template <class Index>
   void CreateArrays(FloodArrays<Index>& arrays, size_t bucketCount);
   void WorkListFlood(const int32_t* cells, int32_t highest);
+  __attribute__((noinline)) void FloodOrder4Up(const int32_t* cells);
+  void FloodWithQueue(const int32_t* cells, bool automatic);
 
   const core::SquareState* square_ = nullptr;
   const int32_t* lastCells_ = nullptr;
@@ -124,6 +134,8 @@ class WaterLevels {
   // The sorted work list of small orders: entries 1..top, levels
   // non-increasing, the lowest on top.
   std::vector<int32_t> workLevel_, workCell_;
+
+  RasterLevels raster_;
 };
 
 }  // namespace retention

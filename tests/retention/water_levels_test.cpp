@@ -6,7 +6,10 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <numeric>
+#include <queue>
 #include <random>
 #include <string>
 #include <unordered_set>
@@ -55,13 +58,16 @@ int64_t ReferenceRetention(int n, const std::vector<int32_t>& cells,
   return total;
 }
 
-const Method kFloodMethods[] = {Method::None, Method::WorkList, Method::Buckets, Method::Ranks};
+const Method kFloodMethods[] = {Method::None, Method::WorkList, Method::Raster, Method::Buckets,
+                                Method::Ranks};
+constexpr int kMethodCount = static_cast<int>(Method::Ranks) + 1;
 
 const char* MethodName(Method method) {
   switch (method) {
     case Method::None: return "automatic";
     case Method::Formula: return "formula";
     case Method::WorkList: return "work list";
+    case Method::Raster: return "raster scans";
     case Method::Buckets: return "buckets";
     case Method::Ranks: return "ranks";
   }
@@ -244,12 +250,12 @@ class AgainstReference : public ::testing::TestWithParam<SweepCase> {};
 TEST_P(AgainstReference, SameLevelsOnSeededSquares) {
   const SweepCase& sweep = GetParam();
   std::mt19937_64 gen(sweep.seed);
-  int used[5] = {};  // squares flooded by each Method
+  int used[kMethodCount] = {};  // squares flooded by each Method
   for (int n = 3; n <= 60; ++n) {
     const int squares = n <= 12 ? 60 : 20;
     RandomSquare first = MakeSquare(gen, n, sweep.numbers);
-    retention::WaterLevels levels[4];
-    for (int m = 0; m < 4; ++m) {
+    retention::WaterLevels levels[std::size(kFloodMethods)];
+    for (size_t m = 0; m < std::size(kFloodMethods); ++m) {
       levels[m].ForceMethod(kFloodMethods[m]);
       levels[m].Prepare(n, first.low, first.high);
     }
@@ -268,6 +274,7 @@ TEST_P(AgainstReference, SameLevelsOnSeededSquares) {
   }
   EXPECT_GT(used[static_cast<int>(Method::Formula)], 0);
   EXPECT_GT(used[static_cast<int>(Method::WorkList)], 0);
+  EXPECT_GT(used[static_cast<int>(Method::Raster)], 0);
   EXPECT_GT(used[static_cast<int>(Method::Ranks)], 0);
   // Height buckets serve every square whose heights span a few times N or less.
   if (sweep.numbers == Numbers::RandomSmallRange || sweep.numbers == Numbers::Consecutive) {
@@ -325,6 +332,139 @@ TEST(WaterLevelsRange, OrdersBeyondSixteenBitIndices) {
     const std::vector<int32_t> expected = ReferenceLevels(n, square.cells);
     EXPECT_EQ(levels.WaterLevel, expected);
     EXPECT_EQ(levels.SquareRetention(), ReferenceRetention(n, square.cells, expected));
+  }
+}
+
+// Textbook priority flood on a binary heap: the reference for the large
+// squares, where the relaxation above would take thousands of sweeps.
+std::vector<int32_t> HeapReferenceLevels(int n, const std::vector<int32_t>& cells) {
+  using Entry = std::pair<int32_t, int>;  // (level, cell)
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+  std::vector<int32_t> level(cells);
+  std::vector<char> reached(cells.size(), 0);
+  for (int r = 1; r <= n; ++r) {
+    for (int c = 1; c <= n; ++c) {
+      if (r != 1 && r != n && c != 1 && c != n) continue;
+      const int p = (r - 1) * n + c;
+      reached[p] = 1;
+      queue.push({cells[p], p});
+    }
+  }
+  while (!queue.empty()) {
+    const auto [z, p] = queue.top();
+    queue.pop();
+    const int r = (p - 1) / n + 1, c = (p - 1) % n + 1;
+    for (const auto& [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+      if (r + dr < 1 || r + dr > n || c + dc < 1 || c + dc > n) continue;
+      const int q = p + dr * n + dc;
+      if (reached[q]) continue;
+      reached[q] = 1;
+      level[q] = std::max(cells[q], z);
+      queue.push({level[q], q});
+    }
+  }
+  return level;
+}
+
+enum class Shape { Staircase, Permutation, WideRandom, Plateaus };
+
+const char* ShapeName(Shape shape) {
+  switch (shape) {
+    case Shape::Staircase: return "staircase";
+    case Shape::Permutation: return "permutation";
+    case Shape::WideRandom: return "wide random";
+    case Shape::Plateaus: return "plateaus";
+  }
+  return "?";
+}
+
+// Staircase: walls of 9 and one corridor of 0 that leaves the border at the
+// single low border cell (row 1, column n-1, height 1) and steps down and left
+// in turn, one cell at a time. Every step against the direction of the last
+// raster scan waits for the next scan, so from order 13 up the corridor needs
+// more scans than the cap allows. Plateaus: 4 x 4 blocks of one random height
+// 0..5, so pits and spills are whole areas of equal heights.
+std::vector<int32_t> ShapedSquare(std::mt19937_64& gen, int n, Shape shape) {
+  const int cellCount = n * n;
+  std::vector<int32_t> cells(cellCount + 1, 0);
+  auto at = [n](int r, int c) { return (r - 1) * n + c; };
+  switch (shape) {
+    case Shape::Staircase: {
+      std::fill(cells.begin() + 1, cells.end(), 9);
+      cells[at(1, n - 1)] = 1;
+      int r = 2, c = n - 1;
+      cells[at(r, c)] = 0;
+      while (r < n - 1 && c > 2) {
+        cells[at(++r, c)] = 0;
+        cells[at(r, --c)] = 0;
+      }
+      break;
+    }
+    case Shape::Permutation:
+      std::iota(cells.begin() + 1, cells.end(), 1);
+      std::shuffle(cells.begin() + 1, cells.end(), gen);
+      break;
+    case Shape::WideRandom:
+      for (int p = 1; p <= cellCount; ++p) cells[p] = static_cast<int32_t>(gen() % 2000000001u);
+      break;
+    case Shape::Plateaus: {
+      const int blocks = (n + 3) / 4;
+      std::vector<int32_t> block(static_cast<size_t>(blocks * blocks));
+      for (int32_t& h : block) h = static_cast<int32_t>(gen() % 6);
+      for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= n; ++c) cells[at(r, c)] = block[((r - 1) / 4) * blocks + (c - 1) / 4];
+      break;
+    }
+  }
+  return cells;
+}
+
+// Every method forced, one engine per method and order reused over all the
+// shapes (the staircase first, so a fallback is followed by raster squares),
+// each compared with the heap flood. The method that ran is checked as well:
+// raster scans serve orders 5 to 31 unless the staircase exceeds their cap,
+// and the square is then flooded with the queue its heights call for.
+TEST(WaterLevelsMethods, EveryMethodMatchesTheHeapFlood) {
+  std::mt19937_64 gen(31);
+  const Shape shapes[] = {Shape::Staircase, Shape::Permutation, Shape::WideRandom,
+                          Shape::Plateaus};
+  for (int n : {3, 4, 25, 26, 255, 256, 1000}) {
+    retention::WaterLevels engines[std::size(kFloodMethods)];
+    for (size_t m = 0; m < std::size(kFloodMethods); ++m) {
+      engines[m].ForceMethod(kFloodMethods[m]);
+      engines[m].Prepare(n, 0, 2000000000);
+    }
+    for (Shape shape : shapes) {
+      const std::vector<int32_t> cells = ShapedSquare(gen, n, shape);
+      const std::vector<int32_t> expected = HeapReferenceLevels(n, cells);
+      const int64_t retention = ReferenceRetention(n, cells, expected);
+      const bool wide = shape == Shape::WideRandom;
+      const Method flood = wide ? Method::Ranks : Method::Buckets;
+      const bool rasterSettles = n <= 31 && !(shape == Shape::Staircase && n >= 13);
+      for (size_t m = 0; m < std::size(kFloodMethods); ++m) {
+        const Method method = kFloodMethods[m];
+        // The sorted work list inserts in time proportional to its length;
+        // it only ever serves orders up to 12.
+        if (method == Method::WorkList && n > 256) continue;
+        retention::WaterLevels& engine = engines[m];
+        engine.ComputeWaterLevels(cells.data());
+        Method used = method;
+        if (n == 3) {
+          used = Method::Formula;
+        } else if (method == Method::None && n == 4) {
+          used = Method::WorkList;  // cheaper than raster scans on four interior cells
+        } else if (method == Method::None || method == Method::Raster) {
+          used = rasterSettles ? Method::Raster : flood;
+        } else if (method == Method::Buckets) {
+          used = flood;
+        }
+        const std::string where = std::string("order ") + std::to_string(n) + ", " +
+                                  ShapeName(shape) + ", " + MethodName(method);
+        EXPECT_EQ(engine.LastMethod(), used) << where << " ran " << MethodName(engine.LastMethod());
+        ASSERT_EQ(engine.WaterLevel, expected) << where;
+        EXPECT_EQ(engine.SquareRetention(), retention) << where;
+      }
+    }
   }
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+// Water levels of small squares by repeated raster scans.
+//
+// Interior levels start above every height. A forward scan lowers each
+// interior cell, in row-major order, to max(height, min(level, upper level,
+// left level)); a backward scan does the same in reverse order with the lower
+// and right neighbours. After a forward scan every cell agrees with its upper
+// and left neighbours, after a backward one with its lower and right ones, so
+// the first scan after the first that changes nothing leaves the exact levels.
+//
+// A cell's update in a forward scan depends only on cells of the anti-diagonal
+// before it (r + c one less), so the scans run anti-diagonal by anti-diagonal,
+// eight cells per vector, with the previous anti-diagonal held in registers:
+// the squares are stored by anti-diagonal, and a scan costs well under a
+// nanosecond per cell with no data-dependent branch. The number of scans grows
+// with how far the drainage paths wind (about 7 at order 15 and 10 at order 25
+// on random squares), so the caller caps them and floods the square instead
+// when the cap is reached.
+#include <cstdint>
+#include <vector>
+
+namespace retention {
+
+class RasterLevels {
+ public:
+  // Orders up to this keep a whole anti-diagonal in four vectors.
+  static constexpr int32_t kMaxOrder = 31;
+
+  // Sizes the scratch for squares of order n, 4 <= n <= kMaxOrder.
+  void Prepare(int32_t n);
+
+  // cells[1..n*n] row by row. Writes level[1..n*n] and returns true when the
+  // scans settle within maxScans; returns false, leaving level untouched,
+  // when they do not.
+  bool ComputeLevels(const int32_t* cells, int32_t* level, int maxScans);
+
+  // Scans the last successful ComputeLevels took (for tests).
+  int LastScans() const { return lastScans_; }
+
+ private:
+  int32_t n_ = 0;
+  int32_t stride_ = 0;  // lanes per anti-diagonal, a multiple of 8
+  int lastScans_ = 0;
+  // Anti-diagonal d = r + c at element d * stride_ + r - 1; lanes outside the
+  // square hold INT32_MAX, which no update ever lowers.
+  std::vector<int32_t> height_, level_;
+  // INT32_MAX on interior cells, INT32_MIN elsewhere: max(height, fill) is
+  // the starting level of every lane.
+  std::vector<int32_t> fill_;
+};
+
+}  // namespace retention
