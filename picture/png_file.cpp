@@ -3,9 +3,8 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+
+#include "runtime/file_channels.h"
 
 namespace picture {
 
@@ -17,18 +16,16 @@ bool WritePng(const QImage& image, const std::string& path, std::string& reason)
     reason = "the picture could not be encoded";
     return false;
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    reason = std::strerror(errno);
-    return false;
+  // Written beside its name and renamed into place once complete, so that a
+  // full disk never leaves a cut picture under the name.
+  rt::FileChannels files;
+  constexpr int kChannel = 1;
+  if (files.Open(kChannel, rt::FileMode::WritingWhole, path) &&
+      files.WriteBytes(kChannel, bytes.constData(), static_cast<size_t>(bytes.size())) &&
+      files.Close(kChannel)) {
+    return true;
   }
-  const size_t size = static_cast<size_t>(bytes.size());
-  const bool written = std::fwrite(bytes.constData(), 1, size, file) == size;
-  const int writeError = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed) return true;
-  reason = std::strerror(written ? errno : writeError);
-  std::remove(path.c_str());
+  reason = files.LastError(kChannel);
   return false;
 }
 

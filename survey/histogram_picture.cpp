@@ -29,8 +29,7 @@ bool Tarnquist::WriteHistogramPicture() {
   const std::string path = HistogramPictureName(Run.DataFileName);
   std::string reason;
   if (PictureWriter(RunHistogram(), path, reason)) return true;
-  if (reason.empty()) reason = "unknown error";
-  Rt.Alert(1, "The result file|" + path + "|could not be written:|" + reason, 1, "OK");
+  AlertFileFailure(path, reason);
   return false;
 }
 

@@ -117,7 +117,8 @@ void Tarnquist::DeriveRunParameters(const SurveyOptions& options) {
 
   int64_t low = RoundClamped(options.LowEntry, kInt32Min, kInt32Max);
   int64_t high = RoundClamped(options.HighEntry, kInt32Min, kInt32Max);
-  Params.SquareCount = RoundClamped(options.CountEntry, -kSquareCountLimit, kSquareCountLimit);
+  // A negative count makes no squares, shown as 0.
+  Params.SquareCount = RoundClamped(options.CountEntry, 0, kSquareCountLimit);
   Params.ShowSquares = options.ShowChoice & 3;
   Params.CreateFiles = options.FilesChoice & 3;
 

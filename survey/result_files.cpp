@@ -1,8 +1,9 @@
 // The two result files of a finished run: the retention data file (parameters,
 // average, histogram) and the squares file (the minimum and maximum squares
-// with the water depth of every cell). Each writer stops at the first failure
-// and tells the user which file and why; nothing is reported as written that
-// was not.
+// with the water depth of every cell). Each is written beside its final name
+// and takes that name only when complete. Each writer stops at the first
+// failure and tells the user which file and why; nothing is reported as
+// written that was not.
 #include <algorithm>
 #include <cmath>
 
@@ -10,11 +11,18 @@
 
 namespace survey {
 
+void Tarnquist::AlertFileFailure(const std::string& fileName, const std::string& reason) {
+  Rt.Alert(3, "The result file|" + fileName + "|could not be written:|" +
+                  (reason.empty() ? std::string("unknown error") : reason),
+           1, "OK");
+}
+
+// The channel's file is removed unfinished: a file under the result's name is
+// always complete.
 void Tarnquist::ReportFileFailure(int channel, const std::string& fileName) {
-  std::string reason = Rt.Files().LastError(channel);
-  if (reason.empty()) reason = "unknown error";
-  Rt.CloseFile(channel);
-  Rt.Alert(1, "The result file|" + fileName + "|could not be written:|" + reason, 1, "OK");
+  const std::string reason = Rt.Files().LastError(channel);
+  Rt.Files().Discard(channel);
+  AlertFileFailure(fileName, reason);
 }
 
 bool Tarnquist::WriteParameterBlock(int channel) {
@@ -45,7 +53,7 @@ bool Tarnquist::WriteRunTotals(int channel) {
 bool Tarnquist::WriteDataFile() {
   const std::string& S = Params.Separator;
   const int ch = kDataChannel;
-  if (!Rt.OpenFile(ch, rt::FileMode::Writing, Run.DataFileName)) {
+  if (!Rt.OpenFile(ch, rt::FileMode::WritingWhole, Run.DataFileName)) {
     ReportFileFailure(ch, Run.DataFileName);
     return false;
   }
@@ -78,7 +86,7 @@ bool Tarnquist::WriteSquareGrid() {
 
 bool Tarnquist::WriteSquaresFile() {
   const int ch = kSquaresChannel;
-  if (!Rt.OpenFile(ch, rt::FileMode::Writing, Run.SquaresFileName)) {
+  if (!Rt.OpenFile(ch, rt::FileMode::WritingWhole, Run.SquaresFileName)) {
     ReportFileFailure(ch, Run.SquaresFileName);
     return false;
   }

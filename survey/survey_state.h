@@ -59,6 +59,11 @@ struct RunState {
   std::string DataFileName;
 
   uint8_t RunFinished = 0;  // 255 once the run and its files are finished
+  // 255 while the result files are written: a close or Esc then only sets
+  // EndRequested, and the program ends once the files are complete.
+  uint8_t WritingFiles = 0;
+  uint8_t EndRequested = 0;
+  uint8_t StopQuestion = 0;  // 255 while an Esc is being handled: a second one is ignored
   uint8_t SearchMode = 0;   // 255 while the magic square search owns the run
 
   // Copies of the first square that reached the maximum / minimum, 1..CellCount.

@@ -81,16 +81,24 @@ void Tarnquist::ShowStartScreen() {
 }
 
 void Tarnquist::FinishRun() {
+  // The calculation ends with the run: the files and their alerts are not timed.
+  const double seconds = Rt.Timer() - Run.StartTime;
   // A file that cannot be written has been reported; the other one is still
   // attempted and the run ends as usual.
+  Run.WritingFiles = 255;
   if (Params.CreateFiles >= kDataFile && WriteDataFile()) WriteHistogramPicture();
   if (Params.CreateFiles & kSquaresFile) WriteSquaresFile();
+  Run.WritingFiles = 0;
   Run.RunFinished = 255;
   Rt.SetTextColor(kDarkRed);
   Rt.PrintText(" Calculation time in s: ");
-  Rt.PrintNumber(std::round((Rt.Timer() - Run.StartTime) * 100.0) / 100.0);
+  Rt.PrintNumber(std::round(seconds * 100.0) / 100.0);
   Rt.PrintLine("  ** Done **");
   Rt.SetTextColor(kBlack);
+  if (Run.EndRequested & 1) {
+    Rt.CloseWindow(1);
+    Rt.EndProgram();
+  }
 }
 
 void Tarnquist::WaitForClose() {
@@ -99,14 +107,30 @@ void Tarnquist::WaitForClose() {
 }
 
 void Tarnquist::Win_1_Close() {
-  // Closing never asks and never writes result files.
+  // Closing never asks and never writes result files; while they are being
+  // written it waits for them, and FinishRun ends the program.
+  if (Run.WritingFiles & 1) {
+    Run.EndRequested = 255;
+    return;
+  }
   Rt.CloseWindow(1);
   Rt.EndProgram();
 }
 
 void Tarnquist::Win_1_KeyPress(int key) {
+  const bool esc = key == rt::kEscKey;
+  // One Esc at a time: a second one pressed before the first is answered
+  // would ask again.
+  if (esc && (Run.StopQuestion & 1)) return;
+  if (esc) Run.StopQuestion = 255;
   Rt.ProcessEvents();
-  if (key != rt::kEscKey) return;
+  if (!esc) return;
+  // The run is over: Esc ends the program, after the files being written.
+  if (Run.WritingFiles & 1) {
+    Run.EndRequested = 255;
+    Run.StopQuestion = 0;
+    return;
+  }
   if (Run.RunFinished & 1) {
     Rt.CloseWindow(1);
     Rt.EndProgram();
@@ -120,6 +144,7 @@ void Tarnquist::Win_1_KeyPress(int key) {
     Rt.EndProgram();
   }
   // Continue: the run goes on where it was.
+  Run.StopQuestion = 0;
 }
 
 }  // namespace survey

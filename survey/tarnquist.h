@@ -102,6 +102,8 @@ class Tarnquist {
   bool WriteParameterBlock(int channel);
   bool WriteSquareGrid();
   void ReportFileFailure(int channel, const std::string& fileName);
+  // The alert of a result file that could not be written, with its reason.
+  void AlertFileFailure(const std::string& fileName, const std::string& reason);
   // The average retention as the data file gives it, rounded to 3 decimals
   // (0 when no square was made).
   double RoundedAverage() const;

@@ -304,13 +304,26 @@ struct CountCase {
 TEST_F(OptionsFlow, CountOfSquaresIsRoundedAndKeptInsideInt64) {
   const int64_t top = std::numeric_limits<int64_t>::max() - 1023;
   const CountCase cases[] = {{10000, 10000},   {2.5, 2},        {3.5, 4},
-                             {-7.4, -7},       {2.5e9, 2500000000}, {1e300, top},
-                             {-1e300, -top},   {std::nan(""), 0}, {9.3e18, top}};
+                             {-7.4, 0},        {2.5e9, 2500000000}, {1e300, top},
+                             {-1e300, 0},      {std::nan(""), 0}, {9.3e18, top}};
   for (const CountCase& c : cases) {
     survey::SurveyOptions o;
     o.CountEntry = c.entry;
     Program().DeriveRunParameters(o);
     EXPECT_EQ(Program().Params.SquareCount, c.count) << c.entry;
+  }
+}
+
+TEST_F(OptionsFlow, NegativeCountMakesNoSquaresShownAsZero) {
+  for (const char* count : {"-9223372036854774784", "-1"}) {
+    SCOPED_TRACE(count);
+    Fresh();
+    Entry e;
+    e.count = count;
+    e.files = 2;
+    EXPECT_EQ(Start(e).reason, rt::kReasonWaitEvent);
+    EXPECT_EQ(Row(4), " Number of squares: 0 ");
+    EXPECT_EQ(Program().Run.SquaresDone, 0);
   }
 }
 

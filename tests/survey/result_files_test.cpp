@@ -239,6 +239,32 @@ TEST_F(ResultFiles, SearchRunWritesMagicSquaresOfTheChosenNumbers) {
   }
 }
 
+// A close or Esc that comes while the files are written: the program waits for
+// them to be complete, then ends without a question.
+TEST_F(ResultFiles, EndRequestedWhileWritingWaitsForCompleteFiles) {
+  const Entry e = Seeded(3, 0, "4", "1", "0", "50");
+  ASSERT_EQ(Start(e).reason, rt::kReasonWaitEvent);
+  const survey::Tarnquist& first = Program();
+  const std::string dataName = first.Run.DataFileName, squaresName = first.Run.SquaresFileName;
+  const std::string data = ReadAll(dataName), squares = ReadAll(squaresName);
+  // The squares file processes events after each of its four grids; the last
+  // calls of the run are those.
+  const int64_t calls = Rt().ProcessEventsCalls();
+  for (const bool close : {true, false}) {
+    SCOPED_TRACE(close ? "close" : "Esc");
+    std::filesystem::remove(dataName);
+    std::filesystem::remove(squaresName);
+    Fresh();
+    if (close) Rt().QueueClose(calls - 1); else Rt().QueueKey(rt::kEscKey, calls - 1);
+    const rt::RunOutcome out = Start(e);
+    EXPECT_EQ(out.how, rt::RunEnd::EndProgram);
+    EXPECT_TRUE(Rt().Boxes().empty());
+    EXPECT_FALSE(Rt().Window().open);
+    EXPECT_TRUE(ReadAll(dataName) == data);
+    EXPECT_TRUE(ReadAll(squaresName) == squares) << "the squares file is complete";
+  }
+}
+
 // ---- files that cannot be written ------------------------------------------------
 
 struct BlockedCase {
@@ -255,18 +281,22 @@ TEST_P(BlockedFile, AlertNamesTheFileAndTheOtherFileAndTheTimeLineFollow) {
   // A folder under the file's name: opening it for writing fails even as root.
   std::filesystem::create_directory(blocked);
   Entry e = Seeded(3, 0, "4", "1", "0", "50");
+  // The alert stays open for 30 seconds; the calculation time leaves them out.
+  Rt().SetBoxHook([this](const rt::BoxRecord&) { Rt().SetTimer(1030); });
   const rt::RunOutcome out = Start(e);
   EXPECT_EQ(out.reason, rt::kReasonWaitEvent);  // waits for the close as usual
   ASSERT_EQ(Rt().Boxes().size(), 1u);
   const rt::BoxRecord& box = Rt().Boxes()[0];
+  EXPECT_EQ(box.icon, 3) << "the warning icon";
+  EXPECT_EQ(box.buttons, "OK");
   EXPECT_NE(box.lines.find(blocked), std::string::npos) << box.lines;
   EXPECT_NE(box.lines.find("Is a directory"), std::string::npos) << box.lines;
   EXPECT_TRUE(std::filesystem::is_directory(blocked));
   const std::vector<std::string> lines = ReadLines(other);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "Order,4");
-  EXPECT_TRUE(ScreenHas(" Calculation time in s: "));
-  EXPECT_TRUE(ScreenHas("  ** Done **"));
+  EXPECT_TRUE(ScreenHas(" Calculation time in s: " + rt::PrintNumberText(0.0) + "  ** Done **"));
+  EXPECT_EQ(FilesEndingIn(".part"), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BlockedFile,
@@ -274,8 +304,8 @@ INSTANTIATE_TEST_SUITE_P(Files, BlockedFile,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A full disk, made with a file-size limit in a child process: the writes fail
-// part way and both files are reported, each with the system's reason. Exits 0
-// when everything was as expected.
+// part way, both files are reported, each with the system's reason, and
+// neither is left cut. Exits 0 when everything was as expected.
 [[noreturn]] void RunWithFileSizeLimit() {
   rt::ScopedTempFolder folder;
   std::signal(SIGXFSZ, SIG_IGN);
@@ -295,13 +325,16 @@ INSTANTIATE_TEST_SUITE_P(Files, BlockedFile,
     fprintf(stderr, "outcome: %s, boxes: %zu\n", out.reason.c_str(), runtime.Boxes().size());
     for (const rt::BoxRecord& box : runtime.Boxes()) fprintf(stderr, "box: %s\n", box.lines.c_str());
   }
+  // Nothing is left under the result names or the temporary ones.
+  const bool noFiles = FilesEndingIn(".csv").empty() && FilesEndingIn(".part").empty();
+  if (!noFiles) fprintf(stderr, "files left behind\n");
   bool done = false;
   for (int r = 1; r <= runtime.Screen().RowCount(); ++r)
     done |= runtime.Screen().RowText(r).find("** Done **") != std::string_view::npos;
-  _exit(ok && done ? 0 : 1);
+  _exit(ok && noFiles && done ? 0 : 1);
 }
 
-TEST(ResultFilesDeath, FullDiskReportsBothFiles) {
+TEST(ResultFilesDeath, FullDiskReportsBothFilesAndLeavesNoneBehind) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(RunWithFileSizeLimit(), ::testing::ExitedWithCode(0), "");
 }

@@ -212,6 +212,22 @@ TEST_F(RunFlow, EscThenContinueGoesOnAndALaterEscAsksAgain) {
   EXPECT_EQ(FilesEndingIn(".csv").size(), 2u);
 }
 
+TEST_F(RunFlow, TwoQuickEscPressesAskOnce) {
+  Entry e;
+  e.order = "3";
+  e.count = "20000";
+  // The second Esc arrives while the first is being handled.
+  Rt().QueueKey(rt::kEscKey, 5000);
+  Rt().QueueKey(rt::kEscKey, 5001);
+  Rt().QueueBoxAnswer(2);
+  const rt::RunOutcome out = Start(e);
+  EXPECT_EQ(out.reason, rt::kReasonWaitEvent);
+  ASSERT_EQ(Rt().Boxes().size(), 1u);
+  EXPECT_EQ(Rt().Boxes()[0].lines, kStopQuestion);
+  EXPECT_EQ(Program().Run.SquaresDone, 20000);
+  EXPECT_EQ(Rt().PendingEvents(), 0u);
+}
+
 TEST_F(RunFlow, EscThenExitAndTheCloseBoxLeaveNoResultFiles) {
   for (const bool close : {false, true}) {
     SCOPED_TRACE(close ? "close box" : "Esc, Exit");
