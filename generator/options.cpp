@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "generator/morvane.h"
+#include "runtime/settings_save.h"
 
 namespace generator {
 
@@ -62,17 +63,20 @@ void Morvane::LoadOptions(OptionEntries& entries) {
   Rt.CloseFile(kSettingsChannel);
 }
 
-// Writes the seven values as entered; a file that cannot be written is left
-// as it is and nothing is said.
+// Writes the seven values as entered; a file that cannot be saved is left as
+// it was and told, and the run goes on.
 void Morvane::SaveOptions(const OptionEntries& entries) {
-  if (Rt.OpenFile(kSettingsChannel, rt::FileMode::Writing, kSettingsFile)) {
-    const int c = kSettingsChannel;
-    Rt.WriteNumberLine(c, entries.NumbersChoice) && Rt.WriteNumberLine(c, entries.MagicChoice) &&
-        Rt.WriteNumberLine(c, entries.OrderEntry) && Rt.WriteNumberLine(c, entries.LowEntry) &&
-        Rt.WriteNumberLine(c, entries.HighEntry) && Rt.WriteNumberLine(c, entries.CountEntry) &&
-        Rt.WriteNumberLine(c, entries.SeparatorChoice);
+  const double values[] = {static_cast<double>(entries.NumbersChoice),
+                           static_cast<double>(entries.MagicChoice),
+                           entries.OrderEntry,
+                           entries.LowEntry,
+                           entries.HighEntry,
+                           entries.CountEntry,
+                           static_cast<double>(entries.SeparatorChoice)};
+  if (const auto reason = rt::SaveSettingsValues(Rt.Files(), kSettingsChannel, kSettingsFile, values)) {
+    Rt.Alert(3, "The options could not be saved.|" + std::string(kSettingsFile) + "|" + *reason, 1,
+             "  OK  ");
   }
-  Rt.CloseFile(kSettingsChannel);
 }
 
 void Morvane::AskOptions(OptionEntries& entries) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "runtime/settings_save.h"
 #include "survey/tarnquist.h"
 
 namespace survey {
@@ -57,19 +58,17 @@ void Tarnquist::LoadSettings(SurveyOptions& options) {
 }
 
 void Tarnquist::SaveSettings(const SurveyOptions& options) {
-  // A file that cannot be written is not reported: the run starts anyway.
-  if (Rt.OpenFile(kSettingsChannel, rt::FileMode::Writing, kSettingsFileName)) {
-    (void)(Rt.WriteNumberLine(kSettingsChannel, options.NumbersChoice) &&
-           Rt.WriteNumberLine(kSettingsChannel, options.MagicChoice) &&
-           Rt.WriteNumberLine(kSettingsChannel, options.LakeChoice) &&
-           Rt.WriteNumberLine(kSettingsChannel, options.OrderEntry) &&
-           Rt.WriteNumberLine(kSettingsChannel, options.LowEntry) &&
-           Rt.WriteNumberLine(kSettingsChannel, options.HighEntry) &&
-           Rt.WriteNumberLine(kSettingsChannel, options.CountEntry) &&
-           Rt.WriteNumberLine(kSettingsChannel, options.ShowChoice) &&
-           Rt.WriteNumberLine(kSettingsChannel, options.FilesChoice));
+  const double values[] = {
+      static_cast<double>(options.NumbersChoice), static_cast<double>(options.MagicChoice),
+      static_cast<double>(options.LakeChoice),    options.OrderEntry,
+      options.LowEntry,                           options.HighEntry,
+      options.CountEntry,                         static_cast<double>(options.ShowChoice),
+      static_cast<double>(options.FilesChoice)};
+  // A file that cannot be saved is told; the run starts anyway.
+  if (const auto reason = rt::SaveSettingsValues(Rt.Files(), kSettingsChannel, kSettingsFileName, values)) {
+    Rt.Alert(3, "The options could not be saved.|" + std::string(kSettingsFileName) + "|" + *reason,
+             1, "OK");
   }
-  Rt.CloseFile(kSettingsChannel);
 }
 
 void Tarnquist::LoadAndAskOptions() {

@@ -1,6 +1,8 @@
 // "Morvane.ini", the options dialog, and the run parameters derived from it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -10,6 +12,7 @@
 #include "generator/morvane.h"
 #include "runtime/script/scripted_runtime.h"
 #include "support.h"
+#include "tests/support/child_report.h"
 
 namespace {
 
@@ -123,6 +126,10 @@ TEST(MorvaneSettings, FilesOfEveryShapeFillWhatTheyHold) {
       {"binary noise", {"\x01\x02\xff", "3"}, kDefaults},
       {"choices out of range", {"1e300", "8", "7.25", "0", "123456", "-3", "0"},
        {3, 0, "7.25", "0", "123456", "-3", 1, 0}},
+      {"byte-order mark", {"\xEF\xBB\xBF" "1", "5", "12"}, {1, 5, "12", "1", "625", "100", 2, 0}},
+      {"cr line ends", {"1\r5\r12\r3\r400\r7\r1"}, {1, 5, "12", "3", "400", "7", 1, 0}},
+      // A line of more than a few kilobytes is a bad value; nothing after it is read.
+      {"overlong line", {"1", std::string(5000, ' ') + "5", "12"}, {1, 7, "25", "1", "625", "100", 2, 0}},
   };
   for (const Case& c : cases) {
     rt::ScopedTempFolder folder;
@@ -204,17 +211,36 @@ TEST(MorvaneSettings, CancelAndEscEndTheProgramAndLeaveTheFile) {
   }
 }
 
-TEST(MorvaneSettings, AFileThatCannotBeWrittenIsSkippedSilently) {
-  rt::ScopedTempFolder folder;
-  // A folder in the settings file's place: opening it for writing fails.
-  std::filesystem::create_directory("Morvane.ini");
-  Start start([](rt::DialogHandle& d) {
-    d.Tick(kSave);
-    NoSquares(d);
-  });
-  EXPECT_TRUE(start.rt.Boxes().empty());
-  EXPECT_EQ(start.program.Square.Order, 25);
-  EXPECT_EQ(SquareFiles().size(), 1u) << "the run goes on";
+TEST(MorvaneSettings, AFileThatCannotBeSavedIsToldAndTheRunGoesOn) {
+  const struct { const char* name; void (*make)(); const char* reason; } cases[] = {
+      {"a folder", [] { std::filesystem::create_directory("Morvane.ini"); }, "Is a directory"},
+      // Opening a FIFO for writing would wait for a reader for ever.
+      {"a FIFO", [] { mkfifo("Morvane.ini", 0644); }, "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    rt::ScopedTempFolder folder;
+    c.make();
+    const std::string report = test_support::ReportFromChild([] {
+      Start start([](rt::DialogHandle& d) {
+        d.Tick(kSave);
+        NoSquares(d);
+      });
+      std::string out;
+      for (const rt::BoxRecord& box : start.rt.Boxes()) {
+        out += "box " + std::to_string(box.icon) + " " + box.lines + " " + box.buttons + "\n";
+      }
+      out += "order " + std::to_string(start.program.Square.Order) + "\n";
+      out += "square files " + std::to_string(SquareFiles().size());
+      return out;
+    });
+    EXPECT_EQ(report, "box 3 The options could not be saved.|Morvane.ini|" + std::string(c.reason) +
+                          "   OK  \norder 25\nsquare files 1")
+        << c.name;
+    EXPECT_EQ(std::filesystem::status("Morvane.ini").type(),
+              std::string(c.name) == "a folder" ? std::filesystem::file_type::directory
+                                                : std::filesystem::file_type::fifo)
+        << c.name << ": left as it was";
+  }
 }
 
 struct DeriveCase {

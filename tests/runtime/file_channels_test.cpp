@@ -13,13 +13,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "runtime/script/scripted_runtime.h"
+#include "tests/support/child_report.h"
 
 namespace {
 
@@ -448,33 +448,6 @@ TEST_F(FileChannelsTest, AWholeFileKeepsTheTargetsPermissionsAndLinks) {
                           std::filesystem::directory_iterator()), 1);
 }
 
-// Runs `work` in a child process that an alarm ends after two seconds, so that
-// an open that blocks shows as "blocked" instead of hanging the test.
-std::string ReportFromChild(const std::function<std::string()>& work) {
-  int report[2];
-  if (pipe(report) != 0) return "pipe failed";
-  const pid_t child = fork();
-  if (child < 0) return "fork failed";
-  if (child == 0) {
-    close(report[0]);
-    alarm(2);
-    const std::string out = work();
-    (void)!write(report[1], out.data(), out.size());
-    _exit(0);
-  }
-  close(report[1]);
-  std::string said;
-  char buffer[256];
-  for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) {
-    said.append(buffer, static_cast<size_t>(got));
-  }
-  close(report[0]);
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return "child lost";
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return "blocked";
-  return said;
-}
-
 TEST_F(FileChannelsTest, AFifoOrADeviceNeverBlocksAnOpen) {
   ASSERT_EQ(mkfifo("pipe.ini", 0644), 0);
   const std::string notRegular = "not a regular file";
@@ -489,7 +462,7 @@ TEST_F(FileChannelsTest, AFifoOrADeviceNeverBlocksAnOpen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ReportFromChild([&] {
+    EXPECT_EQ(test_support::ReportFromChild([&] {
                 FileChannels files;
                 if (files.Open(1, c.mode, c.path)) return std::string("opened");
                 return "refused: " + files.LastError(1);
@@ -504,7 +477,7 @@ TEST_F(FileChannelsTest, AWholeFileThatFailsPartWayLeavesNothingBehind) {
   WriteAll("old.csv", "old\r\n");
   for (const char* target : {"old.csv", "new.csv"}) {
     SCOPED_TRACE(target);
-    const std::string said = ReportFromChild([&] {
+    const std::string said = test_support::ReportFromChild([&] {
       signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{1000, 1000};
       setrlimit(RLIMIT_FSIZE, &limit);

@@ -2,7 +2,12 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "survey_test_support.h"
+#include "tests/support/child_report.h"
 
 namespace survey_test {
 namespace {
@@ -160,7 +165,7 @@ TEST_F(OptionsFlow, RoundAndTinyValuesAreSavedAndShownInPlainDigits) {
 
 struct FileCase {
   const char* name;
-  const char* content;
+  std::string content;
   survey::SurveyOptions shown;
 };
 
@@ -206,8 +211,42 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"EmptyFile", "", With({})},
         // A choice far outside int32 shows as the nearest valid one.
         FileCase{"HugeChoice", "1e300\r\n0\r\n0\r\n1e300\r\n", With({{1, 3}, {4, 1e300}})},
-        FileCase{"NegativeChoice", "-1e300\r\n", With({{1, 1}})}),
+        FileCase{"NegativeChoice", "-1e300\r\n", With({{1, 1}})},
+        // The text a byte-order mark and CR-only line ends carry.
+        FileCase{"ByteOrderMark", "\xEF\xBB\xBF" "1\r\n7\r\n1\r\n", With({{1, 1}, {2, 7}, {3, 1}})},
+        FileCase{"CrLineEnds", "2\r3\r0\r12.5\r-4\r77\r123456\r1\r3\r",
+                 With({{1, 2}, {2, 3}, {4, 12.5}, {5, -4}, {6, 77}, {7, 123456}, {8, 1}, {9, 3}})},
+        // A line of more than a few kilobytes is a bad value; nothing after it is read.
+        FileCase{"OverlongLine", "2\r\n" + std::string(5000, ' ') + "3\r\n0\r\n", With({{1, 2}})}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OptionsFlow, AFileThatCannotBeSavedIsToldAndTheRunStarts) {
+  const struct { const char* name; void (*make)(); const char* reason; } cases[] = {
+      {"a folder", [] { std::filesystem::create_directory("Retention.ini"); }, "Is a directory"},
+      // Opening a FIFO for writing would wait for a reader for ever.
+      {"a FIFO", [] { mkfifo("Retention.ini", 0644); }, "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all("Retention.ini");
+    c.make();
+    const std::string report = test_support::ReportFromChild([this] {
+      Fresh();
+      Entry e;
+      e.count = "3";
+      e.save = true;
+      const rt::RunOutcome out = Start(e);
+      std::string said;
+      for (const rt::BoxRecord& box : Rt().Boxes()) {
+        said += "box " + std::to_string(box.icon) + " " + box.lines + " " + box.buttons + "\n";
+      }
+      return said + out.reason + ", squares " + std::to_string(Program().Run.SquaresDone);
+    });
+    EXPECT_EQ(report, "box 3 The options could not be saved.|Retention.ini|" + std::string(c.reason) +
+                          " OK\n" + std::string(rt::kReasonWaitEvent) + ", squares 3");
+    EXPECT_FALSE(std::filesystem::is_regular_file("Retention.ini")) << "left as it was";
+  }
+}
 
 TEST_F(OptionsFlow, CancelAndEscEndTheProgramAndLeaveTheFileAlone) {
   const std::string content = "1\r\n0\r\n0\r\n7\r\n1\r\n50\r\n99\r\n2\r\n0\r\n";
