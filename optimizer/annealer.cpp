@@ -1,0 +1,105 @@
+#include "optimizer/annealer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace optimizer {
+
+AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind) {
+  (void)kind;
+  AnnealSchedule s;
+  const double n = order;
+  s.StepsPerEpisode = static_cast<int64_t>(20000 * n * n);
+  s.StartTemperature = 0.6 * n;
+  s.EndTemperature = 0.02 * n;
+  s.PenaltyWeight = 1.0;
+  s.RestartFromBest = 0.5;
+  s.ShakeExchanges = order;
+  return s;
+}
+
+Annealer::Annealer(int32_t order, MagicKind kind, uint64_t seed, const AnnealSchedule& schedule)
+    : order_(order),
+      cellCount_(order * order),
+      schedule_(schedule),
+      random_(seed),
+      cells_(static_cast<size_t>(order) * order + 1, 0) {
+  water_.Prepare(order, 1, cellCount_);
+  lines_.Prepare(order, kind);
+}
+
+void Annealer::StartFrom(const int32_t* cells) {
+  std::copy_n(cells, cells_.size(), cells_.begin());
+  startGiven_ = true;
+}
+
+int64_t Annealer::Retention() {
+  water_.ComputeWaterLevels(cells_.data());
+  evaluations_.store(evaluations_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  return water_.SquareRetention(cells_.data());
+}
+
+void Annealer::ChooseStart(const BestSquare& best) {
+  if (startGiven_) {
+    startGiven_ = false;
+    return;
+  }
+  int32_t* cells = cells_.data();
+  if (best.Retention() >= 0 && Uniform() < schedule_.RestartFromBest &&
+      best.CopyTo(cells_) >= 0) {
+    for (int32_t i = 0; i < schedule_.ShakeExchanges; ++i) {
+      const int32_t a = 1 + static_cast<int32_t>(random_.Below(static_cast<uint32_t>(cellCount_)));
+      const int32_t b = 1 + static_cast<int32_t>(random_.Below(static_cast<uint32_t>(cellCount_)));
+      std::swap(cells[a], cells[b]);
+    }
+    return;
+  }
+  for (int32_t p = 1; p <= cellCount_; ++p) cells[p] = p;
+  for (int32_t p = cellCount_; p >= 2; --p) {
+    const int32_t q = 1 + static_cast<int32_t>(random_.Below(static_cast<uint32_t>(p)));
+    std::swap(cells[p], cells[q]);
+  }
+}
+
+void Annealer::RunEpisode(BestSquare& best, const std::atomic<bool>& stop) {
+  ChooseStart(best);
+  int32_t* cells = cells_.data();
+  lines_.Reset(cells);
+  const double weight = schedule_.PenaltyWeight;
+  int64_t penalty = lines_.Penalty();
+  int64_t retention = Retention();
+  double score = static_cast<double>(retention) - weight * static_cast<double>(penalty);
+  if (penalty == 0) best.Offer(cells, retention);
+
+  const int64_t steps = std::max<int64_t>(schedule_.StepsPerEpisode, 1);
+  const double cooling = std::pow(schedule_.EndTemperature / schedule_.StartTemperature,
+                                  1.0 / static_cast<double>(steps));
+  double temperature = schedule_.StartTemperature;
+  const uint32_t cellCount = static_cast<uint32_t>(cellCount_);
+
+  for (int64_t step = 0; step < steps; ++step) {
+    if ((step & 1023) == 0 && stop.load(std::memory_order_relaxed)) return;
+    temperature *= cooling;
+    const int32_t a = 1 + static_cast<int32_t>(random_.Below(cellCount));
+    int32_t b = 1 + static_cast<int32_t>(random_.Below(cellCount - 1));
+    if (b >= a) ++b;
+    const int32_t delta = cells[b] - cells[a];
+    const int64_t newPenalty = lines_.Exchange(a, b, delta);
+    std::swap(cells[a], cells[b]);
+    const int64_t newRetention = Retention();
+    const double newScore =
+        static_cast<double>(newRetention) - weight * static_cast<double>(newPenalty);
+    const double gain = newScore - score;
+    if (gain >= 0 || Uniform() < std::exp(gain / temperature)) {
+      score = newScore;
+      penalty = newPenalty;
+      retention = newRetention;
+      if (penalty == 0 && retention > best.Retention()) best.Offer(cells, retention);
+    } else {
+      std::swap(cells[a], cells[b]);
+      lines_.Exchange(a, b, -delta);
+    }
+  }
+}
+
+}  // namespace optimizer

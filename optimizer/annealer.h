@@ -1,0 +1,71 @@
+#pragma once
+// One search thread's simulated annealing over exchanges of two cells.
+//
+// The state is any arrangement of 1..N. Its score is its water retention
+// minus PenaltyWeight times the total deviation of its lines from the magic
+// sum, so the walk is drawn to magic squares that hold much water; every
+// exactly magic square it visits is offered to the shared best. An exchange
+// updates the line sums in constant time and the retention by one flood of
+// the whole square (retention::WaterLevels). The walk runs in episodes that
+// cool geometrically from StartTemperature to EndTemperature; an episode
+// starts either from the shared best square, shaken by a few random
+// exchanges, or from a fresh random arrangement.
+//
+// Nothing is allocated after construction; the loop makes no runtime or
+// virtual calls.
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "optimizer/best_square.h"
+#include "optimizer/line_sums.h"
+#include "retention/water_levels.h"
+#include "runtime/random.h"
+
+namespace optimizer {
+
+struct AnnealSchedule {
+  int64_t StepsPerEpisode = 0;
+  double StartTemperature = 0;
+  double EndTemperature = 0;
+  double PenaltyWeight = 0;
+  // Chance that an episode starts from the shared best rather than afresh.
+  double RestartFromBest = 0;
+  // Random exchanges that shake the best square at such a start.
+  int32_t ShakeExchanges = 0;
+};
+
+// The schedule tuned for an order and kind.
+AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind);
+
+class Annealer {
+ public:
+  Annealer(int32_t order, MagicKind kind, uint64_t seed, const AnnealSchedule& schedule);
+  Annealer(const Annealer&) = delete;
+  Annealer& operator=(const Annealer&) = delete;
+
+  // The next episode starts from cells[1..N] (a permutation of 1..N) instead
+  // of its usual start.
+  void StartFrom(const int32_t* cells);
+  // One episode; returns early once `stop` is set.
+  void RunEpisode(BestSquare& best, const std::atomic<bool>& stop);
+  // Squares evaluated so far; readable from any thread.
+  uint64_t Evaluations() const { return evaluations_.load(std::memory_order_relaxed); }
+
+ private:
+  void ChooseStart(const BestSquare& best);
+  int64_t Retention();
+  double Uniform() { return static_cast<double>(random_.Next() >> 11) * 0x1.0p-53; }
+
+  const int32_t order_;
+  const int32_t cellCount_;
+  const AnnealSchedule schedule_;
+  rt::RandomSource random_;
+  retention::WaterLevels water_;
+  LineSums lines_;
+  std::vector<int32_t> cells_;  // 1..N
+  bool startGiven_ = false;
+  std::atomic<uint64_t> evaluations_{0};
+};
+
+}  // namespace optimizer

@@ -1,0 +1,44 @@
+#pragma once
+// The best square found so far, shared by all search threads. Only exactly
+// magic squares of the search's kind are taken; reading the best retention is
+// one atomic load, so a thread can test cheaply whether its square is worth
+// offering.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "optimizer/magic_kind.h"
+
+namespace optimizer {
+
+class BestSquare {
+ public:
+  BestSquare(int32_t order, MagicKind kind);
+  BestSquare(const BestSquare&) = delete;
+  BestSquare& operator=(const BestSquare&) = delete;
+
+  // Keeps cells[1..N] when it is exactly magic of the kind and holds more
+  // water than the best so far; true when kept.
+  bool Offer(const int32_t* cells, int64_t retention);
+  // -1 until a square was kept.
+  int64_t Retention() const { return retention_.load(std::memory_order_acquire); }
+  // How many times a better square was kept.
+  int64_t Improvements() const { return improvements_.load(std::memory_order_acquire); }
+  // Copies the best square into out[1..N] (resized) and returns its retention,
+  // -1 (out untouched) when there is none.
+  int64_t CopyTo(std::vector<int32_t>& out) const;
+
+  int32_t Order() const { return order_; }
+  MagicKind Kind() const { return kind_; }
+
+ private:
+  const int32_t order_;
+  const MagicKind kind_;
+  mutable std::mutex mutex_;
+  std::vector<int32_t> cells_;
+  std::atomic<int64_t> retention_{-1};
+  std::atomic<int64_t> improvements_{0};
+};
+
+}  // namespace optimizer

@@ -1,0 +1,33 @@
+#include "optimizer/magic_kind.h"
+
+#include <vector>
+
+namespace optimizer {
+
+std::string_view KindName(MagicKind kind) { return kind == MagicKind::Magic ? "magic" : "semi"; }
+
+bool IsExactlyMagic(const int32_t* cells, int32_t order, MagicKind kind) {
+  const int32_t n = order;
+  const int32_t cellCount = n * n;
+  std::vector<bool> seen(static_cast<size_t>(cellCount) + 1, false);
+  for (int32_t p = 1; p <= cellCount; ++p) {
+    const int32_t v = cells[p];
+    if (v < 1 || v > cellCount || seen[static_cast<size_t>(v)]) return false;
+    seen[static_cast<size_t>(v)] = true;
+  }
+  const int64_t sum = MagicSumOf(n);
+  int64_t main = 0, anti = 0;
+  for (int32_t i = 1; i <= n; ++i) {
+    int64_t row = 0, column = 0;
+    for (int32_t j = 1; j <= n; ++j) {
+      row += cells[(i - 1) * n + j];
+      column += cells[(j - 1) * n + i];
+    }
+    if (row != sum || column != sum) return false;
+    main += cells[(i - 1) * n + i];
+    anti += cells[(i - 1) * n + (n + 1 - i)];
+  }
+  return kind == MagicKind::Semi || (main == sum && anti == sum);
+}
+
+}  // namespace optimizer

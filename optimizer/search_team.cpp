@@ -1,0 +1,54 @@
+#include "optimizer/search_team.h"
+
+#include <algorithm>
+
+namespace optimizer {
+
+uint64_t WorkerSeed(uint64_t seed, int32_t index) {
+  // One splitmix64 step over the pair, so that neighbouring seeds and
+  // indices give unrelated streams.
+  uint64_t z = seed + 0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(index) + 1);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+SearchTeam::SearchTeam(const SearchSettings& settings, BestSquare& best)
+    : settings_(settings), best_(best) {
+  const AnnealSchedule schedule = DefaultSchedule(settings.Order, settings.Kind);
+  const int32_t threads = std::max(settings.Threads, 1);
+  for (int32_t i = 0; i < threads; ++i) {
+    workers_.push_back(std::make_unique<Annealer>(settings.Order, settings.Kind,
+                                                  WorkerSeed(settings.Seed, i), schedule));
+  }
+}
+
+SearchTeam::~SearchTeam() { Stop(); }
+
+void SearchTeam::StartFrom(const std::vector<int32_t>& cells) {
+  for (auto& worker : workers_) worker->StartFrom(cells.data());
+}
+
+void SearchTeam::Start() {
+  stop_.store(false);
+  for (auto& worker : workers_) {
+    Annealer* annealer = worker.get();
+    threads_.emplace_back([this, annealer] {
+      while (!stop_.load(std::memory_order_relaxed)) annealer->RunEpisode(best_, stop_);
+    });
+  }
+}
+
+void SearchTeam::Stop() {
+  stop_.store(true);
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+}
+
+uint64_t SearchTeam::Evaluations() const {
+  uint64_t total = 0;
+  for (const auto& worker : workers_) total += worker->Evaluations();
+  return total;
+}
+
+}  // namespace optimizer

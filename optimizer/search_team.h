@@ -1,0 +1,51 @@
+#pragma once
+// The search threads of one run: each runs its own Annealer on its own seed
+// until stopped, and all share one BestSquare. The team's owner (the program's
+// main thread) only starts, stops and reads counters; it never waits on a
+// search thread while the search runs.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "optimizer/annealer.h"
+#include "optimizer/best_square.h"
+
+namespace optimizer {
+
+struct SearchSettings {
+  int32_t Order = 8;
+  MagicKind Kind = MagicKind::Magic;
+  int32_t Threads = 1;
+  uint64_t Seed = 1;
+};
+
+// The seed of worker `index` in a run seeded with `seed`.
+uint64_t WorkerSeed(uint64_t seed, int32_t index);
+
+class SearchTeam {
+ public:
+  SearchTeam(const SearchSettings& settings, BestSquare& best);
+  ~SearchTeam();  // stops and joins
+  SearchTeam(const SearchTeam&) = delete;
+  SearchTeam& operator=(const SearchTeam&) = delete;
+
+  // Every worker's first episode starts from cells[1..N] (a permutation of
+  // 1..N); call before Start.
+  void StartFrom(const std::vector<int32_t>& cells);
+  void Start();
+  // Asks every worker to stop and waits for them (each stops within about a
+  // thousand evaluations).
+  void Stop();
+  uint64_t Evaluations() const;
+
+ private:
+  SearchSettings settings_;
+  BestSquare& best_;
+  std::atomic<bool> stop_{false};
+  std::vector<std::unique_ptr<Annealer>> workers_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace optimizer
