@@ -9,10 +9,12 @@ AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind) {
   (void)kind;
   AnnealSchedule s;
   const double n = order;
-  s.StepsPerEpisode = static_cast<int64_t>(20000 * n * n);
+  // About five seconds an episode at large orders, where a flood costs more.
+  s.StepsPerEpisode = static_cast<int64_t>(std::min(20000 * n * n, 6.0e8 / (n * n)));
   s.StartTemperature = 0.6 * n;
   s.EndTemperature = 0.02 * n;
-  s.PenaltyWeight = 1.0;
+  s.StartWeight = 0.5;
+  s.EndWeight = 4.0;
   s.RestartFromBest = 0.5;
   s.ShakeExchanges = order;
   return s;
@@ -61,11 +63,32 @@ void Annealer::ChooseStart(const BestSquare& best) {
   }
 }
 
+bool Annealer::Repair(int64_t steps, const std::atomic<bool>& stop) {
+  int32_t* cells = cells_.data();
+  const uint32_t cellCount = static_cast<uint32_t>(cellCount_);
+  int64_t penalty = lines_.Penalty();
+  for (int64_t step = 0; penalty > 0 && step < steps; ++step) {
+    if ((step & 4095) == 0 && stop.load(std::memory_order_relaxed)) return false;
+    const int32_t a = 1 + static_cast<int32_t>(random_.Below(cellCount));
+    int32_t b = 1 + static_cast<int32_t>(random_.Below(cellCount - 1));
+    if (b >= a) ++b;
+    const int32_t delta = cells[b] - cells[a];
+    const int64_t newPenalty = lines_.Exchange(a, b, delta);
+    if (newPenalty <= penalty) {
+      std::swap(cells[a], cells[b]);
+      penalty = newPenalty;
+    } else {
+      lines_.Exchange(a, b, -delta);
+    }
+  }
+  return penalty == 0;
+}
+
 void Annealer::RunEpisode(BestSquare& best, const std::atomic<bool>& stop) {
   ChooseStart(best);
   int32_t* cells = cells_.data();
   lines_.Reset(cells);
-  const double weight = schedule_.PenaltyWeight;
+  double weight = schedule_.StartWeight;
   int64_t penalty = lines_.Penalty();
   int64_t retention = Retention();
   double score = static_cast<double>(retention) - weight * static_cast<double>(penalty);
@@ -74,12 +97,17 @@ void Annealer::RunEpisode(BestSquare& best, const std::atomic<bool>& stop) {
   const int64_t steps = std::max<int64_t>(schedule_.StepsPerEpisode, 1);
   const double cooling = std::pow(schedule_.EndTemperature / schedule_.StartTemperature,
                                   1.0 / static_cast<double>(steps));
+  const double strengthening = std::pow(schedule_.EndWeight / schedule_.StartWeight,
+                                       1.0 / static_cast<double>(steps));
   double temperature = schedule_.StartTemperature;
   const uint32_t cellCount = static_cast<uint32_t>(cellCount_);
 
   for (int64_t step = 0; step < steps; ++step) {
     if ((step & 1023) == 0 && stop.load(std::memory_order_relaxed)) return;
     temperature *= cooling;
+    weight *= strengthening;
+    // The current score under the new weight.
+    score = static_cast<double>(retention) - weight * static_cast<double>(penalty);
     const int32_t a = 1 + static_cast<int32_t>(random_.Below(cellCount));
     int32_t b = 1 + static_cast<int32_t>(random_.Below(cellCount - 1));
     if (b >= a) ++b;
@@ -99,6 +127,9 @@ void Annealer::RunEpisode(BestSquare& best, const std::atomic<bool>& stop) {
       std::swap(cells[a], cells[b]);
       lines_.Exchange(a, b, -delta);
     }
+  }
+  if (penalty > 0 && Repair(100 * int64_t{cellCount_} * cellCount_, stop)) {
+    best.Offer(cells, Retention());
   }
 }
 

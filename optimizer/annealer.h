@@ -2,7 +2,7 @@
 // One search thread's simulated annealing over exchanges of two cells.
 //
 // The state is any arrangement of 1..N. Its score is its water retention
-// minus PenaltyWeight times the total deviation of its lines from the magic
+// minus a penalty weight times the total deviation of its lines from the magic
 // sum, so the walk is drawn to magic squares that hold much water; every
 // exactly magic square it visits is offered to the shared best. An exchange
 // updates the line sums in constant time and the retention by one flood of
@@ -10,6 +10,10 @@
 // cool geometrically from StartTemperature to EndTemperature; an episode
 // starts either from the shared best square, shaken by a few random
 // exchanges, or from a fresh random arrangement.
+//
+// The penalty weight rises while the temperature falls, so the late part of an
+// episode settles on exactly magic squares; an episode that ends a little off
+// (large orders) is repaired by penalty-only exchanges, which need no flood.
 //
 // Nothing is allocated after construction; the loop makes no runtime or
 // virtual calls.
@@ -28,7 +32,10 @@ struct AnnealSchedule {
   int64_t StepsPerEpisode = 0;
   double StartTemperature = 0;
   double EndTemperature = 0;
-  double PenaltyWeight = 0;
+  // The penalty weight rises geometrically over the episode, so that the walk
+  // roams freely at first and ends on exactly magic squares.
+  double StartWeight = 0;
+  double EndWeight = 0;
   // Chance that an episode starts from the shared best rather than afresh.
   double RestartFromBest = 0;
   // Random exchanges that shake the best square at such a start.
@@ -54,6 +61,9 @@ class Annealer {
 
  private:
   void ChooseStart(const BestSquare& best);
+  // Exchanges that never raise the penalty, without floods, until the square
+  // is magic or the steps run out; true when magic.
+  bool Repair(int64_t steps, const std::atomic<bool>& stop);
   int64_t Retention();
   double Uniform() { return static_cast<double>(random_.Next() >> 11) * 0x1.0p-53; }
 

@@ -6,15 +6,20 @@ namespace optimizer {
 
 std::string_view KindName(MagicKind kind) { return kind == MagicKind::Magic ? "magic" : "semi"; }
 
-bool IsExactlyMagic(const int32_t* cells, int32_t order, MagicKind kind) {
-  const int32_t n = order;
-  const int32_t cellCount = n * n;
+bool IsPermutation(const int32_t* cells, int32_t order) {
+  const int32_t cellCount = order * order;
   std::vector<bool> seen(static_cast<size_t>(cellCount) + 1, false);
   for (int32_t p = 1; p <= cellCount; ++p) {
     const int32_t v = cells[p];
     if (v < 1 || v > cellCount || seen[static_cast<size_t>(v)]) return false;
     seen[static_cast<size_t>(v)] = true;
   }
+  return true;
+}
+
+bool IsExactlyMagic(const int32_t* cells, int32_t order, MagicKind kind) {
+  const int32_t n = order;
+  if (!IsPermutation(cells, n)) return false;
   const int64_t sum = MagicSumOf(n);
   int64_t main = 0, anti = 0;
   for (int32_t i = 1; i <= n; ++i) {

@@ -22,6 +22,8 @@ constexpr int64_t MagicSumOf(int32_t order) {
   return int64_t{order} * (int64_t{order} * order + 1) / 2;
 }
 
+// True when cells[1..n*n] hold each of 1..n*n once.
+bool IsPermutation(const int32_t* cells, int32_t order);
 // True when cells[1..n*n] hold each of 1..n*n once and every line of the
 // kind sums to the magic sum.
 bool IsExactlyMagic(const int32_t* cells, int32_t order, MagicKind kind);

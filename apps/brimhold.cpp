@@ -1,0 +1,62 @@
+// Brimhold, the optimizer: in a window on the Qt runtime, or with --batch on
+// the command line with its progress on standard error.
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "cli/command_line.h"
+#include "cli/thread_count.h"
+#include "optimizer/brimhold.h"
+#include "runtime/numbers.h"
+#include "runtime/qt/qt_runtime.h"
+
+int main(int argc, char** argv) {
+  cli::CommandLine line("brimhold", "Searches for the magic squares that hold the most water.",
+                        std::string(optimizer::kVersionText));
+  line.Synopsis("--batch --order N --kind magic|semi --minutes M [--seed S] [--threads T] [--start FILE]")
+      .Flag("batch", "search without a window; progress on standard error")
+      .Value("order", "N", "order of the square, 4 to 30")
+      .Value("kind", "KIND", "magic (rows, columns, diagonals) or semi (rows, columns)")
+      .Value("minutes", "M", "minutes to search")
+      .Value("seed", "S", "seed of the search (default: from the clock)")
+      .Value("threads", "T", "search threads (default: the cores available, here " +
+                                 std::to_string(cli::AvailableCores()) + ")")
+      .Value("start", "FILE", "resume from the square in this squares file");
+  if (const auto status = line.Parse(argc, argv)) return *status;
+
+  if (!line.Has("batch")) {
+    auto runtime = rt::CreateQtRuntime(argc, argv, rt::WindowlessRun::Batch);
+    optimizer::Brimhold program(*runtime);
+    program.Main();
+    return 0;
+  }
+
+  optimizer::RunParameters parameters;
+  uint64_t order = 0, seed = 0;
+  uint64_t threads = static_cast<uint64_t>(cli::AvailableCores());
+  if (!line.Has("order") || !line.Has("kind") || !line.Has("minutes"))
+    return line.UsageError("--batch needs --order, --kind and --minutes", std::cerr);
+  if (!line.ReadNumber("order", optimizer::kMinOrder, optimizer::kMaxOrder, order, std::cerr) ||
+      !line.ReadNumber("seed", 0, UINT64_MAX, seed, std::cerr) ||
+      !line.ReadNumber("threads", 1, optimizer::kMaxThreads, threads, std::cerr))
+    return cli::kUsageStatus;
+  const std::optional<double> minutes = rt::TextValue(*line.Text("minutes"));
+  if (!minutes || !(*minutes >= 0 && *minutes <= 1.0e6))
+    return line.UsageError("--minutes needs a number of minutes from 0 to 1000000", std::cerr);
+  const std::string kind = *line.Text("kind");
+  if (kind != "magic" && kind != "semi")
+    return line.UsageError("--kind is magic or semi, not " + kind, std::cerr);
+  parameters.Order = static_cast<int32_t>(order);
+  parameters.Kind = kind == "magic" ? optimizer::MagicKind::Magic : optimizer::MagicKind::Semi;
+  parameters.Minutes = *minutes;
+  parameters.Threads = static_cast<int32_t>(threads);
+
+  // No window opens in batch mode: the runtime serves the files and the clock.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  auto runtime = rt::CreateQtRuntime(argc, argv, rt::WindowlessRun::Batch);
+  parameters.Seed = line.Has("seed") ? seed : runtime->Random().Next();
+  optimizer::Brimhold program(*runtime);
+  return program.RunBatch(parameters, line.Text("start").value_or(""),
+                          [](std::string_view text) { std::cerr << "brimhold: " << text << '\n'; });
+}

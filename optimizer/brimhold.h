@@ -1,0 +1,106 @@
+#pragma once
+// Brimhold, the optimizer: searches for the magic (or semi-magic) square of
+// 1..n*n that holds the most water, on all chosen threads for the chosen
+// minutes, shows the best square so far live in the water, shore and land
+// colours, and writes it to a squares file at the end. The window program
+// and the batch mode run the same object; batch mode skips the dialog and
+// reports on standard error.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/square_state.h"
+#include "dialog/dialog_engine.h"
+#include "optimizer/best_square.h"
+#include "optimizer/brimhold_options.h"
+#include "optimizer/search_team.h"
+#include "retention/water_levels.h"
+#include "runtime/runtime.h"
+#include "squareview/coloured_square.h"
+#include "squareview/squares_file.h"
+
+namespace optimizer {
+
+inline constexpr std::string_view kVersionText = "2026-12-18 - Version 1.0";
+inline constexpr std::string_view kSettingsFileName = "Brimhold.ini";
+inline constexpr int kSettingsChannel = 3;
+inline constexpr int kSquaresChannel = 2;
+
+class Brimhold {
+ public:
+  explicit Brimhold(rt::Runtime& runtime);
+  ~Brimhold();
+  Brimhold(const Brimhold&) = delete;
+  Brimhold& operator=(const Brimhold&) = delete;
+
+  // The window program: window, options dialog, search, file, then idle
+  // until the window is closed.
+  void Main();
+  // Batch mode: the given parameters, no dialog; progress lines go to
+  // `progress` (standard error), the file is written as in the window.
+  // Returns the process exit status: 0 when the file was written.
+  int RunBatch(const RunParameters& parameters, std::string_view startFile,
+               const std::function<void(std::string_view)>& progress);
+
+  // ---- flow (brimhold.cpp) --------------------------------------------------
+  void SetupWindow();
+  void ShowStartScreen();
+  void WaitForClose();
+  void Win_1_Close();
+  void Win_1_KeyPress(int key);
+
+  // ---- options (options.cpp) ------------------------------------------------
+  void LoadAndAskOptions();
+  // Reads "Brimhold.ini"; stops at the first value that is missing or cannot
+  // be read, keeping those read before it.
+  void LoadSettings(BrimholdOptions& options);
+  void SaveSettings(const BrimholdOptions& options);
+  static RunParameters DeriveRunParameters(const BrimholdOptions& options);
+
+  // ---- run (run_loop.cpp) ---------------------------------------------------
+  // Sets up the square state, the best square and the search team; false
+  // with `error` set when the start square cannot be used.
+  bool PrepareRun(const RunParameters& parameters, const std::vector<int32_t>* start);
+  // Runs the search until its minutes are up or a stop was asked for,
+  // showing the best square when it changes and the counters twice a second.
+  void RunSearch();
+  void ShowProgress();
+  void ShowBestSquare();
+  // Stops the search threads (they are joined) and writes the file; true
+  // when the file was written.
+  bool FinishRun();
+
+  // ---- squares file (squares_file.cpp) --------------------------------------
+  bool WriteSquaresFile();
+
+  rt::Runtime& Rt;
+  RunParameters Params;
+  // Order, number range and magic lines of the run, for the shared header
+  // texts and the file's parameter block.
+  core::SquareState Square;
+  dialog::DialogEngine Dlg;
+  squareview::ColouredSquare Display;
+  squareview::SquareGridWriter Grid;
+
+  std::unique_ptr<BestSquare> Best;
+  std::unique_ptr<SearchTeam> Team;
+  std::string SquaresFileName;
+  double StartTime = 0;
+  bool Batch = false;
+  bool StopAsked = false;
+  bool RunFinished = false;
+  bool FileWritten = false;
+
+ private:
+  // The best square as last shown, with its water levels.
+  std::vector<int32_t> shownCells_;
+  retention::WaterLevels shownWater_;
+  int64_t shownRetention_ = -1;
+  double lastProgress_ = -1;
+  std::function<void(std::string_view)> batchProgress_;
+};
+
+}  // namespace optimizer

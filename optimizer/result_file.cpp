@@ -1,0 +1,32 @@
+// The squares file of a run: the parameter block, then the best square and
+// its water depths in a "max" block, laid out as Tarnquist's squares file.
+#include "optimizer/brimhold.h"
+
+namespace optimizer {
+
+bool Brimhold::WriteSquaresFile() {
+  const int ch = kSquaresChannel;
+  const std::string separator = ",";
+  bool ok = Rt.OpenFile(ch, rt::FileMode::Writing, SquaresFileName) &&
+            squareview::WriteParameterBlock(Rt, ch, Square, separator);
+  // Without a magic square the file holds the parameter block only.
+  if (ok && shownRetention_ >= 0) {
+    ok = Rt.WriteLine(ch, "max") && Rt.WriteLine(ch, rt::IntText(shownRetention_)) &&
+         Grid.Write(Rt, ch,
+                    {Params.Order, rt::DigitCount(int64_t{Params.Order} * Params.Order),
+                     shownCells_.data(), shownWater_.WaterLevel.data(), 0},
+                    separator);
+  }
+  if (ok && Rt.CloseFile(ch)) return true;
+  std::string reason = Rt.Files().LastError(ch);
+  if (reason.empty()) reason = "unknown error";
+  Rt.CloseFile(ch);
+  if (Batch) {
+    batchProgress_("the squares file " + SquaresFileName + " could not be written: " + reason);
+  } else {
+    Rt.Alert(1, "The squares file|" + SquaresFileName + "|could not be written:|" + reason, 1, "OK");
+  }
+  return false;
+}
+
+}  // namespace optimizer
