@@ -1,0 +1,50 @@
+// The search's evaluation loop: exchanges with line sums and a flood of the
+// whole square, per order, beside the flood alone on the same squares.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+
+#include "optimizer/annealer.h"
+#include "optimizer/best_square.h"
+#include "retention/water_levels.h"
+#include "runtime/random.h"
+
+namespace {
+
+// One episode at a time; items are evaluated squares.
+void BM_SearchEvaluations(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  optimizer::AnnealSchedule schedule = optimizer::DefaultSchedule(n, optimizer::MagicKind::Magic);
+  schedule.StepsPerEpisode = 200000;
+  optimizer::BestSquare best(n, optimizer::MagicKind::Magic);
+  optimizer::Annealer annealer(n, optimizer::MagicKind::Magic, 5, schedule);
+  const std::atomic<bool> stop{false};
+  for (auto _ : state) annealer.RunEpisode(best, stop);
+  state.SetItemsProcessed(static_cast<int64_t>(annealer.Evaluations()));
+  state.counters["best"] = static_cast<double>(best.Retention());
+}
+BENCHMARK(BM_SearchEvaluations)->Arg(5)->Arg(8)->Arg(12)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// The anchor: floods alone, on random arrangements of 1..N.
+void BM_SearchFloodOnly(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  const int32_t count = n * n;
+  std::vector<int32_t> cells(static_cast<size_t>(count) + 1);
+  for (int32_t p = 1; p <= count; ++p) cells[static_cast<size_t>(p)] = p;
+  rt::RandomSource random(9);
+  retention::WaterLevels water;
+  water.Prepare(n, 1, count);
+  int64_t total = 0;
+  for (auto _ : state) {
+    const uint32_t a = 1 + random.Below(static_cast<uint32_t>(count));
+    const uint32_t b = 1 + random.Below(static_cast<uint32_t>(count));
+    std::swap(cells[a], cells[b]);
+    water.ComputeWaterLevels(cells.data());
+    total += water.SquareRetention(cells.data());
+  }
+  benchmark::DoNotOptimize(total);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_SearchFloodOnly)->Arg(5)->Arg(8)->Arg(12)->Arg(20);
+
+}  // namespace

@@ -1,0 +1,285 @@
+// Brimhold's flow on the scripted runtime: the options dialog and
+// "Brimhold.ini", the live best square, Esc and the close button during the
+// search, the squares file, and the batch run resumed from a file.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "optimizer/brimhold.h"
+#include "optimizer/start_square.h"
+#include "reference_flood.h"
+#include "runtime/script/scripted_runtime.h"
+
+namespace {
+
+// Identifiers of the dialog's controls: text boxes 200 + item, check boxes
+// 500 + item, option buttons 600 + item, items counted over fields and choices.
+constexpr int kOrderField = 201, kMagicOption = 602, kSemiOption = 603;
+constexpr int kMinutesField = 204, kThreadsField = 205, kSaveBox = 506;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> SquaresFiles() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (entry.path().filename().string().starts_with("Brimhold ")) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+struct Entry {
+  std::string order = "4", minutes = "0.05", threads = "2";
+  bool semi = false, save = false;
+  int button = 1;
+};
+
+class BrimholdFlow : public ::testing::Test {
+ protected:
+  BrimholdFlow() { Fresh(); }
+  void Fresh() {
+    program_.reset();
+    rt_ = std::make_unique<rt::ScriptedRuntime>();
+    // About real time: the loop looks at the clock once or twice every 20 ms.
+    rt_->SetTimer(0, 0.01);
+    program_ = std::make_unique<optimizer::Brimhold>(*rt_);
+  }
+  rt::RunOutcome Start(const Entry& e) {
+    rt_->QueueDialogAnswer([e](rt::DialogHandle& d) {
+      d.SetText(kOrderField, e.order);
+      d.Tick(e.semi ? kSemiOption : kMagicOption);
+      d.SetText(kMinutesField, e.minutes);
+      d.SetText(kThreadsField, e.threads);
+      if (e.save) d.Tick(kSaveBox);
+      d.PressButton(e.button);
+    });
+    return rt_->RunProgram([this] { program_->Main(); });
+  }
+  bool ScreenHas(std::string_view text) {
+    for (int r = 1; r <= rt_->Screen().RowCount(); ++r)
+      if (rt_->Screen().RowText(r).find(text) != std::string_view::npos) return true;
+    return false;
+  }
+  // The one squares file: its square read back, checked to be magic of the
+  // kind and to hold the water its file says.
+  void ExpectWholeFile(int n, int kinds) {
+    const std::vector<std::string> files = SquaresFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string text = ReadAll(files[0]);
+    const auto square = optimizer::ParseStartSquare(text);
+    ASSERT_TRUE(square) << text;
+    ASSERT_EQ(square->Order, n);
+    EXPECT_EQ(optimizer_test::MagicLineKinds(square->Cells, n), kinds);
+    const size_t max = text.find("max\r\n");
+    ASSERT_NE(max, std::string::npos);
+    const int64_t written = std::stoll(text.substr(max + 5));
+    EXPECT_EQ(written, optimizer_test::ReferenceRetention(square->Cells, n));
+    EXPECT_EQ(written, program_->Best->Retention());
+    // The depths grid ends the file with its empty line.
+    EXPECT_TRUE(text.ends_with("\r\n\r\n"));
+    EXPECT_NE(text.find("\r\nwater\r\n"), std::string::npos);
+  }
+
+  rt::ScopedTempFolder folder_;
+  std::unique_ptr<rt::ScriptedRuntime> rt_;
+  std::unique_ptr<optimizer::Brimhold> program_;
+};
+
+TEST_F(BrimholdFlow, DialogShowsItsItemsAndDefaults) {
+  rt_->QueueDialogAnswer([](rt::DialogHandle& d) {
+    EXPECT_EQ(d.Text(kOrderField), "8");
+    EXPECT_EQ(d.IsChecked(kMagicOption), 1);
+    EXPECT_EQ(d.Text(kMinutesField), "5");
+    EXPECT_EQ(d.IsChecked(kSaveBox), 0);
+    d.PressButton(2);
+  });
+  const rt::RunOutcome out = rt_->RunProgram([this] { program_->Main(); });
+  EXPECT_EQ(out.how, rt::RunEnd::EndProgram);
+  ASSERT_EQ(rt_->Dialogs().size(), 1u);
+  EXPECT_EQ(rt_->Dialogs()[0].caption, "Brimhold Options   ");
+  EXPECT_TRUE(SquaresFiles().empty());
+  EXPECT_FALSE(std::filesystem::exists("Brimhold.ini"));
+}
+
+TEST_F(BrimholdFlow, FinishedRunWritesTheBestSquareAndShowsIt) {
+  Start({});
+  ExpectWholeFile(4, 7);
+  EXPECT_EQ(program_->Best->Retention(), 15);
+  EXPECT_TRUE(ScreenHas("  Best Water Retention = 15   "));
+  EXPECT_TRUE(ScreenHas("** Done **"));
+  EXPECT_TRUE(ScreenHas(" Magic lines: rows columns diagonals"));
+  // Water cells of the shown square carry the water colour.
+  bool water = false;
+  for (int c = 1; c <= 20; ++c) water = water || rt_->Screen().ColourAt(c, 8) == squareview::kWaterColour;
+  EXPECT_TRUE(water);
+}
+
+TEST_F(BrimholdFlow, SemiMagicRunWritesASemiMagicFile) {
+  Entry e;
+  e.order = "5";
+  e.semi = true;
+  Start(e);
+  const std::vector<std::string> files = SquaresFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(files[0].starts_with("Brimhold 5 semi ")) << files[0];
+  EXPECT_TRUE(files[0].ends_with(" squares.csv"));
+  const std::string text = ReadAll(files[0]);
+  EXPECT_EQ(text.find("Magic,Diagonals"), std::string::npos);
+  EXPECT_NE(text.find("Magic,Columns\r\n\r\nmax\r\n"), std::string::npos);
+  const auto square = optimizer::ParseStartSquare(text);
+  ASSERT_TRUE(square);
+  EXPECT_EQ(optimizer_test::MagicLineKinds(square->Cells, 5) & 3, 3);
+}
+
+// Esc mid-run, answered Stop, and the close button mid-run: either way the
+// best square so far is in its file, whole.
+TEST_F(BrimholdFlow, EscAndCloseKeepTheBestSquareWhole) {
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "close button" : "Esc");
+    for (const auto& name : SquaresFiles()) std::filesystem::remove(name);
+    Fresh();
+    if (close) {
+      rt_->QueueClose(60);
+    } else {
+      rt_->QueueKey(rt::kEscKey, 60);
+      rt_->QueueBoxAnswer(1);
+    }
+    Entry e;
+    e.order = "6";
+    e.minutes = "10";
+    const rt::RunOutcome out = Start(e);
+    EXPECT_EQ(out.how, close ? rt::RunEnd::EndProgram : rt::RunEnd::ScriptExhausted);
+    // Stopped long before the ten minutes.
+    EXPECT_LT(rt_->Timer(), 120);
+    if (!close) {
+      ASSERT_EQ(rt_->Boxes().size(), 1u);
+      EXPECT_EQ(rt_->Boxes()[0].buttons, "Stop|Continue");
+    }
+    ExpectWholeFile(6, 7);
+  }
+}
+
+TEST_F(BrimholdFlow, EscAnsweredContinueGoesOnSearching) {
+  rt_->QueueKey(rt::kEscKey, 5);
+  rt_->QueueBoxAnswer(2);
+  Start({});
+  ASSERT_EQ(rt_->Boxes().size(), 1u);
+  // The run took its whole three seconds.
+  EXPECT_GE(rt_->Timer(), 3.0);
+  ExpectWholeFile(4, 7);
+}
+
+TEST_F(BrimholdFlow, SavedOptionsComeBackAtTheNextStart) {
+  Entry e;
+  e.order = "5";
+  e.semi = true;
+  e.minutes = "0.01";
+  e.threads = "3";
+  e.save = true;
+  Start(e);
+  Fresh();
+  rt_->QueueDialogAnswer([](rt::DialogHandle& d) {
+    EXPECT_EQ(d.Text(kOrderField), "5");
+    EXPECT_EQ(d.IsChecked(kSemiOption), 1);
+    EXPECT_EQ(d.Text(kMinutesField), "0.01");
+    EXPECT_EQ(d.Text(kThreadsField), "3");
+    EXPECT_EQ(d.IsChecked(kSaveBox), 0);
+    d.PressButton(2);
+  });
+  rt_->RunProgram([this] { program_->Main(); });
+}
+
+// A settings file that breaks off keeps the values read before the break,
+// the defaults after it, and says nothing.
+TEST_F(BrimholdFlow, BadSettingsFileKeepsWhatCameBeforeTheFault) {
+  struct Case {
+    std::string text;
+    std::string order, minutes;
+    bool semi;
+  };
+  for (const Case& c : {Case{"12\r\n2\r\nsoon\r\n3\r\n", "12", "5", true},
+                        Case{"12\r\n", "12", "5", false},
+                        Case{"", "8", "5", false},
+                        Case{"seven\r\n2\r\n", "8", "5", false},
+                        Case{"6\r\n1\r\n2.5\r\n", "6", "2.5", false}}) {
+    SCOPED_TRACE(c.text);
+    std::ofstream("Brimhold.ini", std::ios::binary) << c.text;
+    Fresh();
+    rt_->QueueDialogAnswer([&c](rt::DialogHandle& d) {
+      EXPECT_EQ(d.Text(kOrderField), c.order);
+      EXPECT_EQ(d.IsChecked(kSemiOption), c.semi ? 1 : 0);
+      EXPECT_EQ(d.Text(kMinutesField), c.minutes);
+      d.PressButton(2);
+    });
+    rt_->RunProgram([this] { program_->Main(); });
+    EXPECT_TRUE(rt_->Boxes().empty());
+  }
+}
+
+TEST_F(BrimholdFlow, OutOfRangeEntriesAreBroughtIntoRange) {
+  struct Case {
+    double order, minutes, threads;
+    int32_t wantOrder, wantThreads;
+  };
+  for (const Case& c : {Case{2, 1, 0, 4, 1}, Case{31.4, -3, 9999, 30, optimizer::kMaxThreads},
+                        Case{8.5, 1, 2.4, 8, 2}}) {
+    optimizer::BrimholdOptions o;
+    o.OrderEntry = c.order;
+    o.MinutesEntry = c.minutes;
+    o.ThreadsEntry = c.threads;
+    const optimizer::RunParameters p = optimizer::Brimhold::DeriveRunParameters(o);
+    EXPECT_EQ(p.Order, c.wantOrder);
+    EXPECT_EQ(p.Threads, c.wantThreads);
+    EXPECT_GE(p.Minutes, 0);
+  }
+}
+
+TEST_F(BrimholdFlow, ResumingFromAFileNeverGetsWorse) {
+  optimizer::RunParameters p;
+  p.Order = 7;
+  p.Minutes = 0.02;
+  p.Threads = 2;
+  p.Seed = 3;
+  std::vector<std::string> progress;
+  auto tell = [&](std::string_view text) { progress.emplace_back(text); };
+  ASSERT_EQ(program_->RunBatch(p, "", tell), 0);
+  const std::vector<std::string> first = SquaresFiles();
+  ASSERT_EQ(first.size(), 1u);
+  const int64_t before = program_->Best->Retention();
+  ASSERT_GE(before, 0);
+  EXPECT_FALSE(progress.empty());
+
+  // A second run of no time at all, on another seed, from that file.
+  std::filesystem::rename(first[0], "start.csv");
+  Fresh();
+  p.Minutes = 0;
+  p.Seed = 4;
+  ASSERT_EQ(program_->RunBatch(p, "start.csv", tell), 0);
+  EXPECT_GE(program_->Best->Retention(), before);
+  ExpectWholeFile(7, 7);
+}
+
+TEST_F(BrimholdFlow, BatchRefusesAStartFileItCannotUse) {
+  optimizer::RunParameters p;
+  p.Order = 5;
+  p.Minutes = 0;
+  std::ofstream("four.csv", std::ios::binary)
+      << "Order,4\r\n\r\nmax\r\n0\r\n , 1, 2, 3, 4\r\n , 5, 6, 7, 8\r\n , 9,10,11,12\r\n ,13,14,15,16\r\n";
+  std::vector<std::string> progress;
+  auto tell = [&](std::string_view text) { progress.emplace_back(text); };
+  EXPECT_EQ(program_->RunBatch(p, "missing.csv", tell), 1);
+  EXPECT_EQ(program_->RunBatch(p, "four.csv", tell), 1);
+  ASSERT_EQ(progress.size(), 2u);
+  EXPECT_NE(progress[1].find("order 4"), std::string::npos);
+  EXPECT_TRUE(SquaresFiles().empty());
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// Reading the square to resume from out of a squares file.
+#include <gtest/gtest.h>
+
+#include "optimizer/start_square.h"
+
+namespace {
+
+// A squares file with a min and a max block, as Tarnquist writes it.
+constexpr const char* kTwoBlocks =
+    "Order,4\r\nNumbers,consecutive\r\nFrom,1\r\nTo,16\r\nMagic,Rows\r\n\r\n"
+    "min\r\n0\r\n , 1, 2, 3, 4\r\n , 5, 6, 7, 8\r\n , 9,10,11,12\r\n ,13,14,15,16\r\n\r\n"
+    "water\r\n , 0, 0, 0, 0\r\n , 0, 0, 0, 0\r\n , 0, 0, 0, 0\r\n , 0, 0, 0, 0\r\n\r\n"
+    "max\r\n26\r\n , 5,16,15, 6\r\n , 9, 1, 2,14\r\n ,10, 3, 4,13\r\n , 7,11,12, 8\r\n\r\n"
+    "water\r\n , 0, 0, 0, 0\r\n , 0, 8, 7, 0\r\n , 0, 6, 5, 0\r\n , 0, 0, 0, 0\r\n\r\n";
+
+TEST(StartSquare, TakesTheGridOfTheLastBlock) {
+  const auto square = optimizer::ParseStartSquare(kTwoBlocks);
+  ASSERT_TRUE(square);
+  EXPECT_EQ(square->Order, 4);
+  const std::vector<int32_t> expected = {0, 5, 16, 15, 6, 9, 1, 2, 14, 10, 3, 4, 13, 7, 11, 12, 8};
+  EXPECT_EQ(square->Cells, expected);
+}
+
+TEST(StartSquare, RefusesTextsWithoutACompleteGrid) {
+  const std::string good = kTwoBlocks;
+  const std::string cut = good.substr(0, good.find(" ,10, 3"));
+  std::string shortRow = good;
+  shortRow.replace(shortRow.find(" , 7,11,12, 8"), 13, " , 7,11,12");
+  std::string letter = good;
+  letter.replace(letter.find(",16,15"), 3, ",1x");
+  for (const std::string& text : {std::string(), std::string("Order,x\r\n"),
+                                  std::string("Order,4\r\n\r\n"), cut, shortRow, letter}) {
+    EXPECT_FALSE(optimizer::ParseStartSquare(text)) << text;
+  }
+}
+
+}  // namespace
