@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and starts one of the programs, or builds and runs every test.
 #
-#   ./run.sh tarnquist | morvane | pondwright   start that program in the current folder
+#   ./run.sh tarnquist | morvane | pondwright | brimhold   start that program in the current folder
 #   ./run.sh test                               run every test
 #
 # Installs whatever Debian packages the build needs and are missing (with sudo
@@ -15,7 +15,7 @@ readonly PACKAGES=(g++ cmake qt6-base-dev fonts-liberation libgtest-dev libbench
 readonly TEST_PACKAGES=(xvfb xdotool)
 
 usage() {
-  echo "Usage: $0 tarnquist|morvane|pondwright|test" >&2
+  echo "Usage: $0 tarnquist|morvane|pondwright|brimhold|test" >&2
   exit 2
 }
 
@@ -53,7 +53,7 @@ build() {
 
 [[ $# -eq 1 ]] || usage
 case "$1" in
-  tarnquist | morvane | pondwright)
+  tarnquist | morvane | pondwright | brimhold)
     install_missing_packages "${PACKAGES[@]}"
     build --target "$1"
     # The program keeps its settings and writes its files in the current folder.

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "cli/command_line.h"
-#include "cli/thread_count.h"
+#include "parallel/available_cores.h"
 #include "optimizer/brimhold.h"
+#include "runtime/console/console_runtime.h"
 #include "runtime/numbers.h"
 #include "runtime/qt/qt_runtime.h"
 
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
       .Value("minutes", "M", "minutes to search")
       .Value("seed", "S", "seed of the search (default: from the clock)")
       .Value("threads", "T", "search threads (default: the cores available, here " +
-                                 std::to_string(cli::AvailableCores()) + ")")
+                                 std::to_string(parallel::AvailableCores()) + ")")
       .Value("start", "FILE", "resume from the square in this squares file");
   if (const auto status = line.Parse(argc, argv)) return *status;
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
 
   optimizer::RunParameters parameters;
   uint64_t order = 0, seed = 0;
-  uint64_t threads = static_cast<uint64_t>(cli::AvailableCores());
+  uint64_t threads = static_cast<uint64_t>(parallel::AvailableCores());
   if (!line.Has("order") || !line.Has("kind") || !line.Has("minutes"))
     return line.UsageError("--batch needs --order, --kind and --minutes", std::cerr);
   if (!line.ReadNumber("order", optimizer::kMinOrder, optimizer::kMaxOrder, order, std::cerr) ||
@@ -52,11 +53,9 @@ int main(int argc, char** argv) {
   parameters.Minutes = *minutes;
   parameters.Threads = static_cast<int32_t>(threads);
 
-  // No window opens in batch mode: the runtime serves the files and the clock.
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  auto runtime = rt::CreateQtRuntime(argc, argv, rt::WindowlessRun::Batch);
-  parameters.Seed = line.Has("seed") ? seed : runtime->Random().Next();
-  optimizer::Brimhold program(*runtime);
+  rt::ConsoleRuntime console({.program = "brimhold"});
+  parameters.Seed = line.Has("seed") ? seed : console.Random().Next();
+  optimizer::Brimhold program(console);
   return program.RunBatch(parameters, line.Text("start").value_or(""),
-                          [](std::string_view text) { std::cerr << "brimhold: " << text << '\n'; });
+                          [&console](std::string_view text) { console.Complain(text); });
 }

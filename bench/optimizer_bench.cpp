@@ -2,8 +2,6 @@
 // whole square, per order, beside the flood alone on the same squares.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-
 #include "optimizer/annealer.h"
 #include "optimizer/best_square.h"
 #include "retention/water_levels.h"
@@ -18,8 +16,8 @@ void BM_SearchEvaluations(benchmark::State& state) {
   schedule.StepsPerEpisode = 200000;
   optimizer::BestSquare best(n, optimizer::MagicKind::Magic);
   optimizer::Annealer annealer(n, optimizer::MagicKind::Magic, 5, schedule);
-  const std::atomic<bool> stop{false};
-  for (auto _ : state) annealer.RunEpisode(best, stop);
+  parallel::WorkerPool team(1);
+  for (auto _ : state) annealer.RunEpisode(best, team);
   state.SetItemsProcessed(static_cast<int64_t>(annealer.Evaluations()));
   state.counters["best"] = static_cast<double>(best.Retention());
 }

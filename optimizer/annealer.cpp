@@ -63,12 +63,12 @@ void Annealer::ChooseStart(const BestSquare& best) {
   }
 }
 
-bool Annealer::Repair(int64_t steps, const std::atomic<bool>& stop) {
+bool Annealer::Repair(int64_t steps, parallel::WorkerPool& team) {
   int32_t* cells = cells_.data();
   const uint32_t cellCount = static_cast<uint32_t>(cellCount_);
   int64_t penalty = lines_.Penalty();
   for (int64_t step = 0; penalty > 0 && step < steps; ++step) {
-    if ((step & 4095) == 0 && stop.load(std::memory_order_relaxed)) return false;
+    if ((step & 4095) == 0 && team.Checkpoint()) return false;
     const int32_t a = 1 + static_cast<int32_t>(random_.Below(cellCount));
     int32_t b = 1 + static_cast<int32_t>(random_.Below(cellCount - 1));
     if (b >= a) ++b;
@@ -84,7 +84,7 @@ bool Annealer::Repair(int64_t steps, const std::atomic<bool>& stop) {
   return penalty == 0;
 }
 
-void Annealer::RunEpisode(BestSquare& best, const std::atomic<bool>& stop) {
+void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
   ChooseStart(best);
   int32_t* cells = cells_.data();
   lines_.Reset(cells);
@@ -103,7 +103,7 @@ void Annealer::RunEpisode(BestSquare& best, const std::atomic<bool>& stop) {
   const uint32_t cellCount = static_cast<uint32_t>(cellCount_);
 
   for (int64_t step = 0; step < steps; ++step) {
-    if ((step & 1023) == 0 && stop.load(std::memory_order_relaxed)) return;
+    if ((step & 1023) == 0 && team.Checkpoint()) return;
     temperature *= cooling;
     weight *= strengthening;
     // The current score under the new weight.
@@ -128,7 +128,7 @@ void Annealer::RunEpisode(BestSquare& best, const std::atomic<bool>& stop) {
       lines_.Exchange(a, b, -delta);
     }
   }
-  if (penalty > 0 && Repair(100 * int64_t{cellCount_} * cellCount_, stop)) {
+  if (penalty > 0 && Repair(100 * int64_t{cellCount_} * cellCount_, team)) {
     best.Offer(cells, Retention());
   }
 }

@@ -23,6 +23,7 @@
 
 #include "optimizer/best_square.h"
 #include "optimizer/line_sums.h"
+#include "parallel/worker_pool.h"
 #include "retention/water_levels.h"
 #include "runtime/random.h"
 
@@ -54,8 +55,9 @@ class Annealer {
   // The next episode starts from cells[1..N] (a permutation of 1..N) instead
   // of its usual start.
   void StartFrom(const int32_t* cells);
-  // One episode; returns early once `stop` is set.
-  void RunEpisode(BestSquare& best, const std::atomic<bool>& stop);
+  // One episode on a worker of `team`; returns early once the team is asked
+  // to stop, and waits while it is paused.
+  void RunEpisode(BestSquare& best, parallel::WorkerPool& team);
   // Squares evaluated so far; readable from any thread.
   uint64_t Evaluations() const { return evaluations_.load(std::memory_order_relaxed); }
 
@@ -63,7 +65,7 @@ class Annealer {
   void ChooseStart(const BestSquare& best);
   // Exchanges that never raise the penalty, without floods, until the square
   // is magic or the steps run out; true when magic.
-  bool Repair(int64_t steps, const std::atomic<bool>& stop);
+  bool Repair(int64_t steps, parallel::WorkerPool& team);
   int64_t Retention();
   double Uniform() { return static_cast<double>(random_.Next() >> 11) * 0x1.0p-53; }
 

@@ -72,6 +72,9 @@ int Brimhold::RunBatch(const RunParameters& parameters, std::string_view startFi
                        const std::function<void(std::string_view)>& progress) {
   Batch = true;
   batchProgress_ = progress;
+  // A stop signal closes the program as the window's close button would:
+  // the best square so far is written first.
+  Rt.SetHandlers({[this] { Win_1_Close(); }, {}, {}});
   std::optional<StartSquare> start;
   if (!startFile.empty()) {
     start = ReadStartSquare(std::string(startFile));

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "cli/thread_count.h"
+#include "parallel/available_cores.h"
 #include "optimizer/brimhold.h"
 
 namespace optimizer {
@@ -54,7 +54,7 @@ void Brimhold::SaveSettings(const BrimholdOptions& options) {
 
 void Brimhold::LoadAndAskOptions() {
   BrimholdOptions options;
-  options.ThreadsEntry = cli::AvailableCores();
+  options.ThreadsEntry = parallel::AvailableCores();
   LoadSettings(options);
 
   Dlg.DlgBegin("Brimhold Options");

@@ -58,8 +58,8 @@ bool Brimhold::PrepareRun(const RunParameters& parameters, const std::vector<int
     const int w = n * (rt::DigitCount(n * n) - 1);
     if (w > 40) Rt.SetFontSize(10);
     Rt.ClearScreen();
-    core::PrintNumbersLine(Square);
-    core::PrintMagicLines(Square);
+    core::PrintNumbersLine(Rt, Square);
+    core::PrintMagicLines(Rt, Square);
     Rt.NewLine();
     Rt.PrintText(" Search time in minutes:");
     Rt.PrintNumber(Params.Minutes);

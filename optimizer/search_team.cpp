@@ -14,7 +14,7 @@ uint64_t WorkerSeed(uint64_t seed, int32_t index) {
 }
 
 SearchTeam::SearchTeam(const SearchSettings& settings, BestSquare& best)
-    : settings_(settings), best_(best) {
+    : settings_(settings), best_(best), pool_(std::max(settings.Threads, 1)) {
   const AnnealSchedule schedule = DefaultSchedule(settings.Order, settings.Kind);
   const int32_t threads = std::max(settings.Threads, 1);
   for (int32_t i = 0; i < threads; ++i) {
@@ -30,19 +30,15 @@ void SearchTeam::StartFrom(const std::vector<int32_t>& cells) {
 }
 
 void SearchTeam::Start() {
-  stop_.store(false);
-  for (auto& worker : workers_) {
-    Annealer* annealer = worker.get();
-    threads_.emplace_back([this, annealer] {
-      while (!stop_.load(std::memory_order_relaxed)) annealer->RunEpisode(best_, stop_);
-    });
-  }
+  pool_.Start([this](int worker) {
+    Annealer& annealer = *workers_[static_cast<size_t>(worker)];
+    while (!pool_.Checkpoint()) annealer.RunEpisode(best_, pool_);
+  });
 }
 
 void SearchTeam::Stop() {
-  stop_.store(true);
-  for (std::thread& thread : threads_) thread.join();
-  threads_.clear();
+  pool_.RequestStop();
+  pool_.Wait();
 }
 
 uint64_t SearchTeam::Evaluations() const {

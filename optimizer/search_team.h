@@ -1,16 +1,15 @@
 #pragma once
-// The search threads of one run: each runs its own Annealer on its own seed
-// until stopped, and all share one BestSquare. The team's owner (the program's
+// The search threads of one run, one worker pool: each worker runs its own
+// Annealer on its own seed until stopped, and all share one BestSquare. The team's owner (the program's
 // main thread) only starts, stops and reads counters; it never waits on a
 // search thread while the search runs.
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "optimizer/annealer.h"
 #include "optimizer/best_square.h"
+#include "parallel/worker_pool.h"
 
 namespace optimizer {
 
@@ -43,9 +42,9 @@ class SearchTeam {
  private:
   SearchSettings settings_;
   BestSquare& best_;
-  std::atomic<bool> stop_{false};
   std::vector<std::unique_ptr<Annealer>> workers_;
-  std::vector<std::thread> threads_;
+  // Last, so that its threads end before the annealers they run go.
+  parallel::WorkerPool pool_;
 };
 
 }  // namespace optimizer
