@@ -178,7 +178,7 @@ void MethodArgs(benchmark::internal::Benchmark* b) {
   using Method = retention::WaterLevels::Method;
   b->ArgNames({"order", "numbers", "method"});
   for (int numbers : {kConsecutive, kRandomMillion})
-    for (int n : {4, 5, 6, 7, 8, 10, 12, 15, 20, 25, 31, 40, 250})
+    for (int n : {4, 5, 6, 7, 8, 10, 12, 15, 20, 25, 31, 40, 60, 80, 95, 130, 160, 200, 250})
       for (Method m : {Method::WorkList, Method::Raster, Method::Buckets, Method::Ranks})
         b->Args({n, numbers, static_cast<int>(m)});
 }

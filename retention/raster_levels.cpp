@@ -90,6 +90,14 @@ __attribute__((target_clones("avx2", "sse4.1", "default"))) int RasterScans(
     case 2: return Scans<2>(height, level, n, maxScans);
     case 3: return Scans<3>(height, level, n, maxScans);
     case 4: return Scans<4>(height, level, n, maxScans);
+    case 5: return Scans<5>(height, level, n, maxScans);
+    case 6: return Scans<6>(height, level, n, maxScans);
+    case 7: return Scans<7>(height, level, n, maxScans);
+    case 8: return Scans<8>(height, level, n, maxScans);
+    case 9: return Scans<9>(height, level, n, maxScans);
+    case 10: return Scans<10>(height, level, n, maxScans);
+    case 11: return Scans<11>(height, level, n, maxScans);
+    case 12: return Scans<12>(height, level, n, maxScans);
   }
   return 0;
 }

@@ -13,9 +13,9 @@
 // eight cells per vector, with the previous anti-diagonal held in registers:
 // the squares are stored by anti-diagonal, and a scan costs well under a
 // nanosecond per cell with no data-dependent branch. The number of scans grows
-// with how far the drainage paths wind (about 7 at order 15 and 10 at order 25
-// on random squares), so the caller caps them and floods the square instead
-// when the cap is reached.
+// with how far the drainage paths wind (about 7 at order 15, 10 at order 25
+// and 31 at order 100 on random squares), so the caller caps them and floods
+// the square instead when the cap is reached.
 #include <cstdint>
 #include <vector>
 
@@ -23,8 +23,11 @@ namespace retention {
 
 class RasterLevels {
  public:
-  // Orders up to this keep a whole anti-diagonal in four vectors.
-  static constexpr int32_t kMaxOrder = 31;
+  // Orders up to this keep a whole anti-diagonal in at most twelve vectors
+  // (spilled to the stack beyond four, which still forwards well). Beyond it
+  // the scans needed outgrow the cost of a flood (measured: 8 against 12 ns
+  // per cell at order 95, 14.6 against 12.3 at 130).
+  static constexpr int32_t kMaxOrder = 95;
 
   // Sizes the scratch for squares of order n, 4 <= n <= kMaxOrder.
   void Prepare(int32_t n);

@@ -26,9 +26,9 @@ constexpr int32_t kWorkListMaxOrderRanked = 12;
 constexpr int32_t kRasterMinOrder = 5;
 constexpr int32_t kRasterMaxOrder = RasterLevels::kMaxOrder;
 
-// The cap on raster scans. Random squares take about 0.37 n + 1.6 scans and
-// one in a thousand more than 0.8 n + 3 (measured up to order 31); beyond the
-// cap the scans have cost about as much as flooding the square.
+// The cap on raster scans. Random squares take about 0.3 n + 2 scans and one
+// in a thousand more than 0.6 n + 3 (measured up to order 100); at the cap
+// the scans have cost one to three floods of the square.
 int RasterScanCap(int32_t n) { return n + 8; }
 
 constexpr int kMaxDigitBits = 11;

@@ -22,7 +22,7 @@
 // The queue is chosen per square from its own heights, so cells outside the
 // declared number range still get their exact levels. Order 3 has one
 // interior cell and uses its closed formula.
-// - Small orders (4..31) first try raster scans (raster_levels.h): a few
+// - Orders 5..95 first try raster scans (raster_levels.h): a few
 //   passes over the square without a queue and without data-dependent
 //   branches, on the heights themselves, so wide heights need no ranking.
 //   The scans are capped; a square whose drainage winds further is flooded.

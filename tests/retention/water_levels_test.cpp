@@ -422,13 +422,13 @@ std::vector<int32_t> ShapedSquare(std::mt19937_64& gen, int n, Shape shape) {
 // Every method forced, one engine per method and order reused over all the
 // shapes (the staircase first, so a fallback is followed by raster squares),
 // each compared with the heap flood. The method that ran is checked as well:
-// raster scans serve orders 5 to 31 unless the staircase exceeds their cap,
+// raster scans serve orders 5 to 95 unless the staircase exceeds their cap,
 // and the square is then flooded with the queue its heights call for.
 TEST(WaterLevelsMethods, EveryMethodMatchesTheHeapFlood) {
   std::mt19937_64 gen(31);
   const Shape shapes[] = {Shape::Staircase, Shape::Permutation, Shape::WideRandom,
                           Shape::Plateaus};
-  for (int n : {3, 4, 25, 26, 255, 256, 1000}) {
+  for (int n : {3, 4, 25, 26, 95, 96, 255, 256, 1000}) {
     retention::WaterLevels engines[std::size(kFloodMethods)];
     for (size_t m = 0; m < std::size(kFloodMethods); ++m) {
       engines[m].ForceMethod(kFloodMethods[m]);
@@ -440,7 +440,8 @@ TEST(WaterLevelsMethods, EveryMethodMatchesTheHeapFlood) {
       const int64_t retention = ReferenceRetention(n, cells, expected);
       const bool wide = shape == Shape::WideRandom;
       const Method flood = wide ? Method::Ranks : Method::Buckets;
-      const bool rasterSettles = n <= 31 && !(shape == Shape::Staircase && n >= 13);
+      const bool rasterSettles =
+          n <= retention::RasterLevels::kMaxOrder && !(shape == Shape::Staircase && n >= 13);
       for (size_t m = 0; m < std::size(kFloodMethods); ++m) {
         const Method method = kFloodMethods[m];
         // The sorted work list inserts in time proportional to its length;
