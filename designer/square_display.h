@@ -14,6 +14,10 @@ namespace designer {
 // stays left of it.
 inline constexpr int32_t kSquareLeft = 320;
 inline constexpr int32_t kSquareTop = 30;
+// Cells are as large as the drawing area's height less this margin allows,
+// and at most kMaxCellSize pixels.
+inline constexpr int32_t kMarginHeight = 60;
+inline constexpr int32_t kMaxCellSize = 20;
 
 struct SquareDisplay {
   SquareDisplay(rt::Runtime& runtime, const LakeDesign& lake) : Rt(runtime), Lake(lake) {}

@@ -8,11 +8,6 @@
 
 namespace designer {
 
-namespace {
-constexpr int32_t kMarginHeight = 60;  // drawing-area height not given to cells
-constexpr int32_t kMaxCellSize = 20;
-}  // namespace
-
 void SquareDisplay::DrawSquare() {
   rt::Runtime& rt = Rt;
   const int32_t n = Lake.Order;

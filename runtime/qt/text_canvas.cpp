@@ -8,18 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/qt/drawing_painter.h"
 #include "runtime/qt/key_codes.h"
 
 namespace rt::qt {
-
-namespace {
-
-QColor ToQColor(Colour c) { return QColor(ColourRed(c), ColourGreen(c), ColourBlue(c)); }
-
-// Far-off coordinates are held to a size a widget can have.
-int PixelOf(double v) { return static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6))); }
-
-}  // namespace
 
 TextCanvas::TextCanvas(const ScreenModel& screen, EventQueue& events, QWidget* parent)
     : QWidget(parent), screen_(screen), events_(events) {
@@ -96,20 +88,7 @@ void TextCanvas::paintEvent(QPaintEvent* event) {
     }
   }
 
-  // Drawing: lines one pixel wide, boxes filled with both corners included.
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  for (const DrawOp& op : screen_.Drawing()) {
-    const QPoint a(PixelOf(op.x1), PixelOf(op.y1));
-    const QPoint b(PixelOf(op.x2), PixelOf(op.y2));
-    const QRect bounds = QRect(a, b).normalized();
-    if (!bounds.intersects(area.adjusted(-1, -1, 1, 1))) continue;
-    if (op.kind == DrawOp::Kind::Box) {
-      painter.fillRect(bounds, ToQColor(op.colour));
-    } else {
-      painter.setPen(QPen(ToQColor(op.colour), 0));
-      painter.drawLine(a, b);
-    }
-  }
+  PaintDrawing(painter, screen_.Drawing(), area);
 
   if (caret_) {
     const int x = static_cast<int>((screen_.CursorColumn() - 1) * cellWidth_);
