@@ -1,8 +1,8 @@
 // Layout: a title of two lines, then the plot area. The count axis runs from 0
 // to a round top (a multiple of a 1-2-5 step, about five steps); bars stand on
 // the bottom axis, each as high as its count on that scale. Along the
-// retention axis, class i of the listed ones covers [i, i + 1) class widths,
-// so that the average, a retention, lands inside the bar of its class.
+// retention axis every class takes one slot of equal width, so that the
+// average, a retention, lands inside the bar of its class.
 #include "picture/histogram_picture.h"
 
 #include <QFont>
@@ -54,9 +54,9 @@ int64_t RoundUp125(double value) {
 }
 
 struct Bar {
-  int64_t firstClass;  // index into the listed classes
+  int64_t group;   // class index / classes per bar: bars start on round labels
   int64_t count;
-  int left, right;     // pixel columns, right exclusive
+  int left, right;  // pixel columns, right exclusive
 };
 
 }  // namespace
@@ -81,20 +81,27 @@ QImage DrawHistogram(const survey::HistogramData& h) {
   const int plotHeight = kPlotBottom - kPlotTop;
   const int64_t classCount = static_cast<int64_t>(h.Classes.size());
   const int64_t perBar = RoundUp125((classCount + kMaxBars - 1) / kMaxBars);
+  // Bar g joins the classes g * perBar .. (g + 1) * perBar - 1 (class k has
+  // the label k * w), so that bars begin on round labels. Slots are the
+  // classes from the first bar's first one to the last bar's last one.
+  const int64_t w = h.ClassWidth;
+  const int64_t firstClass = classCount > 0 ? h.Classes.front().Label / w : 0;
+  const int64_t base = firstClass / perBar * perBar;
+  const int64_t slotCount = classCount > 0 ? (firstClass + classCount - 1) / perBar * perBar + perBar - base : 0;
   // A few classes get bars of at most kMaxClassPixels, centred in the plot.
   const double classPixels =
-      classCount > 0 ? std::min(static_cast<double>(plotWidth) / classCount, kMaxClassPixels) : 0;
-  const double origin = kPlotLeft + (plotWidth - classPixels * classCount) / 2;
+      slotCount > 0 ? std::min(static_cast<double>(plotWidth) / slotCount, kMaxClassPixels) : 0;
+  const double origin = kPlotLeft + (plotWidth - classPixels * slotCount) / 2;
 
   std::vector<Bar> bars;
   int64_t highest = 0;
-  for (int64_t first = 0; first < classCount; first += perBar) {
-    const int64_t end = std::min(first + perBar, classCount);
+  for (int64_t start = base; start < base + slotCount; start += perBar) {
     int64_t count = 0;
-    for (int64_t i = first; i < end; ++i) count += h.Classes[static_cast<size_t>(i)].Count;
-    const int left = static_cast<int>(std::lround(origin + first * classPixels));
-    const int right = static_cast<int>(std::lround(origin + end * classPixels));
-    bars.push_back({first, count, left, right});
+    for (int64_t k = std::max(start, firstClass); k < std::min(start + perBar, firstClass + classCount); ++k)
+      count += h.Classes[static_cast<size_t>(k - firstClass)].Count;
+    const int left = static_cast<int>(std::lround(origin + (start - base) * classPixels));
+    const int right = static_cast<int>(std::lround(origin + (start - base + perBar) * classPixels));
+    bars.push_back({start / perBar, count, left, right});
     highest = std::max(highest, count);
   }
 
@@ -121,7 +128,8 @@ QImage DrawHistogram(const survey::HistogramData& h) {
   const int gap = barWidth >= 4 ? 1 : 0;
   for (const Bar& bar : bars) {
     if (bar.count == 0) continue;
-    const int y = yOf(bar.count);
+    // A class with squares shows at least one pixel, however high the others.
+    const int y = std::min(yOf(bar.count), kPlotBottom - 1);
     painter.fillRect(QRect(QPoint(bar.left + gap, y), QPoint(bar.right - 1 - gap, kPlotBottom - 1)),
                      kBarColour);
   }
@@ -146,23 +154,21 @@ QImage DrawHistogram(const survey::HistogramData& h) {
   painter.drawLine(kPlotLeft, kPlotBottom, kPlotRight, kPlotBottom);
   painter.drawLine(kPlotLeft, kPlotTop - 10, kPlotLeft, kPlotBottom);
 
-  // Class labels: the label of a bar's first class, under its middle when a bar
-  // is one class, under its left edge when it joins several.
+  // Class labels: a bar's first label, under its middle when a bar is one
+  // class, under its left edge when it joins several; on every bar whose
+  // number is a multiple of a round step wide enough to keep them apart.
   painter.setFont(Font(13));
   const QFontMetrics labelMetrics(painter.font());
+  auto labelOf = [&](const Bar& bar) { return Text(rt::IntText(bar.group * perBar * w)); };
   int widest = 0;
-  for (const Bar& bar : bars) {
-    const int64_t label = h.Classes[static_cast<size_t>(bar.firstClass)].Label;
-    widest = std::max(widest, labelMetrics.horizontalAdvance(Text(rt::IntText(label))));
-  }
-  // Bars per label: enough to keep the labels apart.
+  for (const Bar& bar : bars) widest = std::max(widest, labelMetrics.horizontalAdvance(labelOf(bar)));
   const int64_t every = bars.empty() ? 1 : RoundUp125((widest + 12) / barWidth);
-  for (size_t i = 0; i < bars.size(); i += static_cast<size_t>(every)) {
-    const Bar& bar = bars[i];
+  for (const Bar& bar : bars) {
+    if (bar.group % every != 0) continue;
     const int x = perBar == 1 ? (bar.left + bar.right) / 2 : bar.left;
     painter.drawLine(x, kPlotBottom, x, kPlotBottom + 5);
     painter.drawText(QRect(x - 60, kPlotBottom + 7, 120, 18), Qt::AlignHCenter | Qt::AlignTop,
-                     Text(rt::IntText(h.Classes[static_cast<size_t>(bar.firstClass)].Label)));
+                     labelOf(bar));
   }
 
   // Axis titles.
@@ -186,11 +192,10 @@ QImage DrawHistogram(const survey::HistogramData& h) {
   }
 
   // The average: class k of width w holds k*w - 1 .. (k+1)*w - 2 (width 1:
-  // exactly k), so a retention r lies (r + 0.5 + (w > 1)) / w - k0 classes
-  // from the left end, k0 the first listed class.
-  const int64_t w = h.ClassWidth;
-  const double firstClass = static_cast<double>(h.Classes.front().Label / w);
-  const double position = (h.Average + 0.5 + (w > 1 ? 1.0 : 0.0)) / static_cast<double>(w) - firstClass;
+  // exactly k), so a retention r lies (r + 0.5 + (w > 1)) / w - base classes
+  // from the left end of the slotCount.
+  const double position =
+      (h.Average + 0.5 + (w > 1 ? 1.0 : 0.0)) / static_cast<double>(w) - static_cast<double>(base);
   const int x = static_cast<int>(std::lround(origin + position * classPixels));
   painter.setPen(QPen(kAverageColour, 2));
   // The line stops short of the bars' foot, so that neighbouring bars stay

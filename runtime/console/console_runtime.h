@@ -25,6 +25,9 @@ struct ConsoleSettings {
   // Redraws of the bar on a terminal, and plain lines elsewhere.
   std::chrono::milliseconds barPeriod{200};
   std::chrono::milliseconds linePeriod{5000};
+  // The height WindowHeight reports: what a program that draws (for a
+  // picture painted from the screen model) lays its drawing out for.
+  int windowHeight = 0;
 };
 
 // Exit statuses of a batch run.
@@ -61,7 +64,7 @@ class ConsoleRuntime final : public Runtime {
                   bool bold) override;
   void CloseWindow(int window) override;
   bool WindowIsOpen() const override { return windowOpen_; }
-  int WindowHeight() const override { return 0; }
+  int WindowHeight() const override { return settings_.windowHeight; }
   void SetFontSize(int) override {}
   void SetFontBold(bool) override {}
   int Alert(int icon, std::string_view lines, int defaultButton,

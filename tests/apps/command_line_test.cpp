@@ -19,10 +19,11 @@ struct Program {
 std::vector<Program> Programs() {
   return {
       {"tarnquist", TARNQUIST_PATH,
-       {"--batch", "--settings FILE", "--out DIR", "--merge OUT_DIR", "--seed N", "--threads N"}},
+       {"--batch", "--settings FILE", "--out DIR", "--merge OUT_DIR", "--seed N", "--threads N",
+        "--plot DATAFILE"}},
       {"morvane", MORVANE_PATH,
        {"--batch", "--settings FILE", "--out DIR", "--yes", "--seed N", "--threads N"}},
-      {"pondwright", PONDWRIGHT_PATH, {}},
+      {"pondwright", PONDWRIGHT_PATH, {"--best ORDERS", "--csv", "--picture FILE.png"}},
   };
 }
 

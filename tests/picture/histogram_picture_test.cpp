@@ -101,17 +101,19 @@ TEST(HistogramPicture, AverageLiesWhereItsRetentionFallsInWideClasses) {
   }
 }
 
-// A thousand classes are joined ten to a bar: each bar's height is its ten
-// classes' total.
+// A thousand classes are joined ten to a bar, the bars beginning on round
+// labels: classes 35..1034 (labels 175..5170) give the bars of classes
+// 30..39 (only 35..39 listed), 40..49, ..., 1030..1039; each bar's height is
+// its classes' total.
 TEST(HistogramPicture, ManyClassesAreJoinedIntoBarsOfTheirTotal) {
   std::vector<int64_t> counts(1000);
   for (size_t i = 0; i < counts.size(); ++i)
     counts[i] = static_cast<int64_t>(std::lround(500 * std::exp(-std::pow((i - 400.0) / 150.0, 2)))) + 1;
-  survey::HistogramData h = Histogram(0, 5, counts);
+  survey::HistogramData h = Histogram(175, 5, counts);
   h.Average = 2000;
   const std::vector<FoundBar> bars = FindBars(DrawnAndReadBack(h));
-  std::vector<int64_t> totals(100, 0);
-  for (size_t i = 0; i < counts.size(); ++i) totals[i / 10] += counts[i];
+  std::vector<int64_t> totals(101, 0);
+  for (size_t i = 0; i < counts.size(); ++i) totals[(i + 35) / 10 - 3] += counts[i];
   ExpectBarsShowCounts(bars, totals);
 }
 
