@@ -17,6 +17,7 @@ void SquareState::GenerateSquare() {
   }
   do {
     FillSquare();
+    ++Attempts;
     if (Poll()) {
       Stopped = true;
       return;

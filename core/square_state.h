@@ -87,6 +87,8 @@ struct SquareState {
   // RandomInt calls made by the fills and the balancing so far (the generator's
   // rare internal rejection steps are not draws). Counted per loop, not per draw.
   uint64_t DrawCount = 0;
+  // Fills GenerateSquare made so far (one per attempt).
+  uint64_t Attempts = 0;
 
   // Creates Cells, NumberPool, LineDiff, LineOrder and LakeMask (all 0) for the
   // current options. Memory stays proportional to CellCount whatever NumberRange.

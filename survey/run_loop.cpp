@@ -1,10 +1,27 @@
-// The run loop: generates the run's squares in batches, measures each one,
-// keeps the statistics and shows every square that sets a new extreme.
+// The run loop: the workers make and measure the run's squares; this thread
+// merges their statistics in short steps, shows every square that sets a new
+// extreme and the progress line, and handles the window's events meanwhile.
 #include <algorithm>
+#include <chrono>
+#include <string>
 
+#include "core/run_blocks.h"
+#include "parallel/available_cores.h"
 #include "survey/tarnquist.h"
 
 namespace survey {
+
+namespace {
+
+// How long the main thread waits for the workers between two looks at the
+// window and at their results.
+constexpr std::chrono::microseconds kMergeStep{2000};
+// The attempts are shown after this long without a finished square.
+constexpr double kQuietSeconds = 1.0;
+// Column of the attempts on the progress row, right of the average.
+constexpr int kAttemptsColumn = 64;
+
+}  // namespace
 
 bool Tarnquist::UsesMagicSearch() const {
   return Square.MagicLines == 7 && Square.NumberMode == 2 && Square.Order >= 4 &&
@@ -19,26 +36,99 @@ void Tarnquist::PrintProgressLine() {
   Rt.PrintLine(rt::FixedNumber(Run.TotalRetention.Average(Run.SquaresDone), 15, 3));
 }
 
+void Tarnquist::PrintAttempts(uint64_t attempts) {
+  Rt.Locate(kAttemptsColumn, 5);
+  Rt.PrintText("Attempts: " + std::to_string(attempts) + "  ");
+}
+
 void Tarnquist::RunSurvey() {
   if (UsesMagicSearch()) {
+    // The search enumerates squares in one fixed order, so it stays on this
+    // thread, drawing from the run's first block generator.
     Run.SearchMode = 255;
+    searchSource_.Seed(core::BlockSeed(Run.Seed, 0));
+    rt::RandomSource* const runtimeSource = Square.Random;
+    Square.Random = &searchSource_;
     Search.SearchMagicSquares();
+    Square.Random = runtimeSource;
     return;
   }
+  const int64_t count = std::max<int64_t>(Params.SquareCount, 0);
+  const int threads = Params.Threads > 0 ? Params.Threads : parallel::AvailableCores();
+  workers_ = std::make_unique<SurveyWorkers>(Square, Run.TopClass, Run.ClassWidth, threads);
+  collected_.Create(Square.CellCount, Run.TopClass, Run.ClassWidth);
+  workers_->Start(Run.Seed, Params.FirstSquare, count);
+
+  double lastSquareTime = Rt.Timer();
+  bool attemptsShown = false;
   for (;;) {
-    const int64_t count = std::min<int64_t>(Params.SquareCount, Run.BatchSize);
-    for (int64_t i = 0; i < count; ++i) {
-      ++Run.SquaresDone;
-      Square.GenerateSquare();
-      Rt.ProcessEvents();
-      Water.ComputeWaterLevels();
-      RecordSquareResult();
+    const bool finished = workers_->WaitFor(kMergeStep);
+    Rt.ProcessEvents();
+    workers_->RequestPublish();
+    if (CollectResults()) {
+      lastSquareTime = Rt.Timer();
+      if (attemptsShown) {
+        Rt.Locate(kAttemptsColumn, 5);
+        Rt.PrintText(std::string(32, ' '));
+        attemptsShown = false;
+      }
+    } else if (!finished && Rt.Timer() - lastSquareTime >= kQuietSeconds) {
+      PrintAttempts(workers_->AttemptsMade());
+      attemptsShown = true;
     }
-    // The whole batch size is taken off, also after a shorter last batch.
-    Params.SquareCount -= Run.BatchSize;
-    PrintProgressLine();
-    if (Params.SquareCount <= 0) return;
+    if (finished) break;
   }
+  PrintProgressLine();
+  Params.SquareCount = 0;
+  workers_.reset();
+}
+
+bool Tarnquist::CollectResults() {
+  workers_->Collect(collected_);
+  const int64_t before = Run.SquaresDone;
+  collected_.MoveCountsInto(Run.SquaresDone, Run.TotalRetention, Run.RetentionHistogram);
+  const size_t cells = static_cast<size_t>(Square.CellCount) + 1;
+  ExtremeSquare& max = collected_.Max;
+  if (max.Fresh) {
+    max.Fresh = false;
+    const bool higher = max.Retention > Run.MaxRetention;
+    if (higher || (max.Retention == Run.MaxRetention && max.Index < Run.MaxSquareIndex)) {
+      Run.MaxRetention = max.Retention;
+      Run.MaxSquareIndex = max.Index;
+      std::copy_n(max.Cells.begin(), cells, Run.MaxCells.begin());
+      std::copy_n(max.Levels.begin(), cells, Run.MaxWaterLevel.begin());
+      if (higher) ShowExtreme(true, max.Retention, max.Cells.data(), max.Levels.data());
+    }
+  }
+  ExtremeSquare& min = collected_.Min;
+  if (min.Fresh) {
+    min.Fresh = false;
+    const bool lower = Run.MinRetention < 0 || min.Retention < Run.MinRetention;
+    if (lower || (min.Retention == Run.MinRetention && min.Index < Run.MinSquareIndex)) {
+      Run.MinRetention = min.Retention;
+      Run.MinSquareIndex = min.Index;
+      std::copy_n(min.Cells.begin(), cells, Run.MinCells.begin());
+      std::copy_n(min.Levels.begin(), cells, Run.MinWaterLevel.begin());
+      if (lower) ShowExtreme(false, min.Retention, min.Cells.data(), min.Levels.data());
+    }
+  }
+  if (Run.SquaresDone == before) return false;
+  PrintProgressLine();
+  return true;
+}
+
+void Tarnquist::StopWorkers() {
+  if (workers_) workers_->Stop();
+}
+
+void Tarnquist::ShowExtreme(bool maximum, int64_t retention, const int32_t* cells,
+                            const int32_t* levels) {
+  if (!(Params.ShowSquares & (maximum ? kShowMaxima : kShowMinima))) return;
+  Rt.Locate(1, maximum ? 8 : Square.Order + 10);
+  Rt.PrintLine(std::string(maximum ? "  Maximum" : "  Minimum") +
+               " Water Retention = " + rt::IntText(retention) + "   ");
+  const int32_t offset = (Run.SearchMode & 1) ? Square.LowNumber : 0;
+  Display.Show(Rt, {Square.Order, rt::DigitCount(Square.HighNumber), cells, levels, offset});
 }
 
 void Tarnquist::RecordSquareResult() {
@@ -54,11 +144,7 @@ void Tarnquist::RecordSquareResult() {
   const size_t cells = static_cast<size_t>(Square.CellCount) + 1;
   if (retention > Run.MaxRetention) {
     Run.MaxRetention = retention;
-    if (Params.ShowSquares & kShowMaxima) {
-      Rt.Locate(1, 8);
-      Rt.PrintLine("  Maximum Water Retention = " + rt::IntText(retention) + "   ");
-      ShowSquare();
-    }
+    ShowExtreme(true, retention, Square.Cells.data(), Water.WaterLevel.data());
     // The first square is also the first minimum.
     if (Run.MinRetention < 0) Run.MinRetention = Run.MaxRetention + 1;
     std::copy_n(Square.Cells.begin(), cells, Run.MaxCells.begin());
@@ -66,11 +152,7 @@ void Tarnquist::RecordSquareResult() {
   }
   if (retention < Run.MinRetention) {
     Run.MinRetention = retention;
-    if (Params.ShowSquares & kShowMinima) {
-      Rt.Locate(1, Square.Order + 10);
-      Rt.PrintLine("  Minimum Water Retention = " + rt::IntText(retention) + "   ");
-      ShowSquare();
-    }
+    ShowExtreme(false, retention, Square.Cells.data(), Water.WaterLevel.data());
     std::copy_n(Square.Cells.begin(), cells, Run.MinCells.begin());
     std::copy_n(Water.WaterLevel.begin(), cells, Run.MinWaterLevel.begin());
   }

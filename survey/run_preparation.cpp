@@ -1,5 +1,5 @@
 // Run preparation: the screen header, the work arrays, the histogram classes,
-// the result file names, the progress column and the batch size.
+// the result file names, the progress column and the run's seed.
 #include <algorithm>
 #include <cmath>
 
@@ -89,12 +89,11 @@ void Tarnquist::PrepareRun() {
   // With no squares to make the count 0 starts in column 7.
   Run.ProgressColumn = Params.SquareCount >= 1 ? rt::DigitCount(Params.SquareCount) + 6 : 7;
   Run.SquaresDone = 0;
+  Run.MaxSquareIndex = Run.MinSquareIndex = -1;
+  // Without a given seed each run draws one from the runtime's generator,
+  // which the window seeds afresh at every start.
+  Run.Seed = Params.SeedGiven ? Params.Seed : Rt.Random().Next();
 
-  if (s.Order < 10) Run.BatchSize = 1000;
-  else if (s.Order < 20) Run.BatchSize = 100;
-  else if (s.Order < 100) Run.BatchSize = 10;
-  else Run.BatchSize = 1;
-  if (s.MagicLines != 0) Run.BatchSize = 1;
 
   // The magic sum of a square of 0..n*n - 1, which the backtracking search
   // works with; FillSquare sets its own for every square it fills.

@@ -28,6 +28,13 @@ struct RunParameters {
   int32_t ShowSquares = kShowMaxima;
   int32_t CreateFiles = 0;
   std::string Separator = ",";
+  // The run's seed when one was given (--seed); else one is drawn per run.
+  bool SeedGiven = false;
+  uint64_t Seed = 0;
+  // Worker threads; 0: one per core available to the process.
+  int32_t Threads = 0;
+  // The run's first square: a part of a larger run starts at a block boundary.
+  int64_t FirstSquare = 0;
 };
 
 struct RunState {
@@ -44,7 +51,6 @@ struct RunState {
   int64_t SquaresDone = 0;
   double StartTime = 0;
   int32_t ProgressColumn = 7;
-  int32_t BatchSize = 1;
 
   // Histogram: class k counts the retentions that RecordSquareResult maps to k.
   // All three are 64-bit: (HighNumber - LowNumber) * (n - 2)^2 exceeds 32 bits
@@ -66,9 +72,12 @@ struct RunState {
   uint8_t StopQuestion = 0;  // 255 while an Esc is being handled: a second one is ignored
   uint8_t SearchMode = 0;   // 255 while the magic square search owns the run
 
-  // Copies of the first square that reached the maximum / minimum, 1..CellCount.
+  // Copies of the first square that reached the maximum / minimum, 1..CellCount,
+  // and their numbers in the run (-1: not known); among squares of equal
+  // retention the lowest number is kept, whichever thread finished first.
   std::vector<int32_t> MaxCells, MaxWaterLevel;
   std::vector<int32_t> MinCells, MinWaterLevel;
+  int64_t MaxSquareIndex = -1, MinSquareIndex = -1;
 };
 
 }  // namespace survey

@@ -3,6 +3,7 @@
 #include "survey/tarnquist.h"
 
 #include <cmath>
+#include <string>
 
 #include "retention/lake_square.h"
 
@@ -95,6 +96,8 @@ void Tarnquist::FinishRun() {
   Rt.PrintNumber(std::round(seconds * 100.0) / 100.0);
   Rt.PrintLine("  ** Done **");
   Rt.SetTextColor(kBlack);
+  // The seed makes the same squares again (--seed), on any thread count.
+  Rt.PrintLine(" Seed: " + std::to_string(Run.Seed));
   if (Run.EndRequested & 1) {
     Rt.CloseWindow(1);
     Rt.EndProgram();
@@ -113,6 +116,7 @@ void Tarnquist::Win_1_Close() {
     Run.EndRequested = 255;
     return;
   }
+  StopWorkers();
   Rt.CloseWindow(1);
   Rt.EndProgram();
 }
@@ -132,19 +136,24 @@ void Tarnquist::Win_1_KeyPress(int key) {
     return;
   }
   if (Run.RunFinished & 1) {
+    StopWorkers();
     Rt.CloseWindow(1);
     Rt.EndProgram();
   }
   Rt.ProcessEvents();
+  // No square is made while the question is open.
+  if (workers_) workers_->Pause();
   const int answer =
       Rt.Alert(1, "Do you want to stop the calculation|and exit the program?", 1, "Exit|Continue");
   if (answer == 1) {
+    StopWorkers();
     Rt.ProcessEvents();
     Rt.CloseWindow(1);
     Rt.EndProgram();
   }
   // Continue: the run goes on where it was.
   Run.StopQuestion = 0;
+  if (workers_) workers_->Resume();
 }
 
 }  // namespace survey

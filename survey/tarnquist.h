@@ -4,6 +4,7 @@
 // histogram, shows every new extreme square in colours and writes two result
 // files on request. The main sequence runs straight through once per start.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,9 @@
 #include "squareview/squares_file.h"
 #include "survey/histogram_data.h"
 #include "survey/survey_options.h"
+#include "survey/partial_result.h"
 #include "survey/survey_state.h"
+#include "survey/survey_workers.h"
 
 namespace survey {
 
@@ -82,7 +85,19 @@ class Tarnquist {
   void BuildFileNames();
 
   // ---- run loop (run_loop.cpp) ----------------------------------------------
+  // Generates the run's squares on the worker threads and merges their
+  // results as they come; the magic search runs here on the main thread.
   void RunSurvey();
+  // Takes the workers' partial results into Run, shows new extremes and the
+  // progress line; false when nothing new came.
+  bool CollectResults();
+  // After a second without a finished square: the attempts made so far.
+  void PrintAttempts(uint64_t attempts);
+  // Stops and ends the worker threads of a run (before the program ends).
+  void StopWorkers();
+  // The workers of the run being made, or null.
+  const SurveyWorkers* Workers() const { return workers_.get(); }
+  // The search's squares, recorded one by one on the main thread.
   void RecordSquareResult();
   void ShowSquare();
   void PrintProgressLine();
@@ -127,6 +142,14 @@ class Tarnquist {
   squareview::ColouredSquare Display;
   squareview::SquareGridWriter Grid;
   HistogramPictureWriter PictureWriter;
+
+ private:
+  // Shows a new maximum or minimum square at its place on the screen.
+  void ShowExtreme(bool maximum, int64_t retention, const int32_t* cells, const int32_t* levels);
+
+  std::unique_ptr<SurveyWorkers> workers_;  // while a run is being made
+  PartialResult collected_;                 // the workers' results, merged
+  rt::RandomSource searchSource_;           // the magic search's generator
 };
 
 }  // namespace survey

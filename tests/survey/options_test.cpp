@@ -445,9 +445,8 @@ TEST_F(OptionsFlow, HugeCountsStartARunThatEscStops) {
     e.order = "3";
     e.count = text;
     e.files = 3;
-    Rt().QueueKey(rt::kEscKey, 20000);
     Rt().QueueBoxAnswer(1);  // Exit
-    const rt::RunOutcome out = Start(e);
+    const rt::RunOutcome out = StartThen(e, [this] { Rt().QueueKey(rt::kEscKey, RunCall(50)); });
     EXPECT_EQ(out.how, rt::RunEnd::EndProgram);
     EXPECT_EQ(Row(4), " Number of squares: " + shown + " ");
     EXPECT_GT(Program().Run.SquaresDone, 1000);

@@ -9,6 +9,7 @@
 #include <map>
 #include <unistd.h>
 
+#include "core/run_blocks.h"
 #include "survey_test_support.h"
 
 namespace survey_test {
@@ -78,8 +79,9 @@ Entry Seeded(int numbers, int magic, const char* order, const char* low, const c
 
 class SeededRun : public SurveyFlow, public ::testing::WithParamInterface<SeededCase> {};
 
-// The same seed makes the same squares; the test measures each with its own
-// flood and builds both files from its own statistics.
+// Square i of the run is square i of the run's seed by blocks; the test makes
+// them in order, measures each with its own flood and builds both files from
+// its own statistics.
 TEST_P(SeededRun, FilesMatchAnIndependentRecomputation) {
   const rt::RunOutcome out = Start(GetParam().entry);
   ASSERT_EQ(out.reason, rt::kReasonWaitEvent);
@@ -89,9 +91,8 @@ TEST_P(SeededRun, FilesMatchAnIndependentRecomputation) {
   const int64_t count = p.Run.SquaresDone;
   ASSERT_GT(count, 0);
 
-  rt::ScriptedRuntime again;
-  again.SeedRandom(20261218);
-  core::SquareState square(again);
+  rt::RandomSource unused;
+  core::SquareState square(unused);
   square.Order = s.Order;
   square.CellCount = s.CellCount;
   square.LowNumber = s.LowNumber;
@@ -103,13 +104,14 @@ TEST_P(SeededRun, FilesMatchAnIndependentRecomputation) {
   square.LakeFiller = s.LakeFiller;
   square.CreateArrays();
   square.BuildLineOrder();
+  core::RunSquares run(square, p.Run.Seed);
 
   const int64_t width = p.Run.ClassWidth;
   std::map<int64_t, int64_t> classes;
   int64_t total = 0, minimum = -1, maximum = -1;
   std::vector<int32_t> minCells, maxCells;
   for (int64_t i = 0; i < count; ++i) {
-    square.GenerateSquare();
+    ASSERT_TRUE(run.MakeSquare(i));
     const int64_t retention = ReferenceRetention(square.Cells, n);
     total += retention;
     ++classes[width == 1 ? retention : retention == 0 ? 0 : (retention + 1) / width];

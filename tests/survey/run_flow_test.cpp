@@ -1,6 +1,8 @@
 // The run seen from outside: window, start screen, header rows, progress line,
 // the extreme squares and their colours, and stopping with Esc or the close box.
+#include <chrono>
 #include <limits>
+#include <thread>
 
 #include "survey_test_support.h"
 
@@ -189,14 +191,31 @@ TEST_F(RunFlow, ShownExtremesAreTheRecordedOnes) {
 TEST_F(RunFlow, EscThenContinueGoesOnAndALaterEscAsksAgain) {
   Entry e;
   e.order = "3";
-  e.count = "200000";
+  e.count = "5000000";
   e.files = 3;
-  Rt().QueueKey('a', 2000);  // other keys are ignored
-  Rt().QueueKey(rt::kEscKey, 5000);
-  Rt().QueueKey(rt::kEscKey, 60000);
   Rt().QueueBoxAnswer(2);
   Rt().QueueBoxAnswer(2);
-  const rt::RunOutcome out = Start(e);
+  // While a question is open the workers stand still and nothing is counted;
+  // the first question queues the second Esc for the first look after it.
+  int questions = 0;
+  Rt().SetBoxHook([&](const rt::BoxRecord&) {
+    const survey::SurveyWorkers* workers = Program().Workers();
+    ASSERT_NE(workers, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (workers->Parked() < workers->Size()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "workers did not pause";
+      std::this_thread::yield();
+    }
+    const int64_t made = workers->SquaresMade(), counted = Program().Run.SquaresDone;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(workers->SquaresMade(), made);
+    EXPECT_EQ(Program().Run.SquaresDone, counted);
+    if (++questions == 1) Rt().QueueKey(rt::kEscKey, 1);
+  });
+  const rt::RunOutcome out = StartThen(e, [this] {
+    Rt().QueueKey('a', RunCall(5));  // other keys are ignored
+    Rt().QueueKey(rt::kEscKey, RunCall(10));
+  });
   EXPECT_EQ(out.reason, rt::kReasonWaitEvent);
   ASSERT_EQ(Rt().Boxes().size(), 2u);
   for (const rt::BoxRecord& box : Rt().Boxes()) {
@@ -207,7 +226,8 @@ TEST_F(RunFlow, EscThenContinueGoesOnAndALaterEscAsksAgain) {
     for (const std::string& row : box.screen) done |= row.find("** Done **") != std::string::npos;
     EXPECT_FALSE(done);
   }
-  EXPECT_EQ(Program().Run.SquaresDone, 200000);
+  EXPECT_EQ(questions, 2);
+  EXPECT_EQ(Program().Run.SquaresDone, 5000000);
   EXPECT_TRUE(ScreenHas("  ** Done **"));
   EXPECT_EQ(FilesEndingIn(".csv").size(), 2u);
 }
@@ -234,20 +254,21 @@ TEST_F(RunFlow, EscThenExitAndTheCloseBoxLeaveNoResultFiles) {
     Fresh();
     Entry e;
     e.order = "5";
-    e.count = "100000";
+    e.count = "1000000000";
     e.files = 3;
-    if (close) {
-      Rt().QueueClose(8000);
-    } else {
-      Rt().QueueKey(rt::kEscKey, 8000);
-      Rt().QueueBoxAnswer(1);
-    }
-    const rt::RunOutcome out = Start(e);
+    if (!close) Rt().QueueBoxAnswer(1);
+    const rt::RunOutcome out = StartThen(e, [this, close] {
+      if (close) {
+        Rt().QueueClose(RunCall(50));
+      } else {
+        Rt().QueueKey(rt::kEscKey, RunCall(50));
+      }
+    });
     EXPECT_EQ(out.how, rt::RunEnd::EndProgram);
     EXPECT_EQ(Rt().Boxes().size(), close ? 0u : 1u);
     EXPECT_FALSE(Rt().Window().open);
     EXPECT_GT(Program().Run.SquaresDone, 0);
-    EXPECT_LT(Program().Run.SquaresDone, 100000);
+    EXPECT_LT(Program().Run.SquaresDone, 1000000000);
     EXPECT_FALSE(ScreenHas("** Done **"));
     EXPECT_TRUE(FilesEndingIn(".csv").empty());
   }

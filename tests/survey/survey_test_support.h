@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -86,6 +87,19 @@ class SurveyFlow : public ::testing::Test {
     rt_->QueueDialogAnswer(Answer(entry));
     return rt_->RunProgram([this] { program_->Main(); });
   }
+  // Start, with `script` called while the options dialog is answered; with
+  // RunCall it queues events for the n-th ProcessEvents call of the run loop.
+  rt::RunOutcome StartThen(const Entry& entry, std::function<void()> script) {
+    rt_->QueueDialogAnswer([answer = Answer(entry), script](rt::DialogHandle& d) {
+      answer(d);
+      script();
+    });
+    return rt_->RunProgram([this] { program_->Main(); });
+  }
+
+  // From the options dialog's answer: the dialog's closing rounds and the
+  // preparation's call come before the run loop's n-th call.
+  int64_t RunCall(int64_t n) { return program_->Dlg.DlgAfterCloseRounds + 1 + n; }
 
   rt::ScriptedRuntime& Rt() { return *rt_; }
   survey::Tarnquist& Program() { return *program_; }

@@ -1,0 +1,142 @@
+#include "survey/survey_workers.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace survey {
+
+struct SurveyWorkers::Worker {
+  Worker(const core::SquareState& options, int64_t topClass, int64_t classWidth)
+      : Square(Source), Water(Square) {
+    core::SquareState& s = Square;
+    s.Order = options.Order;
+    s.CellCount = options.CellCount;
+    s.LowNumber = options.LowNumber;
+    s.HighNumber = options.HighNumber;
+    s.NumberRange = options.NumberRange;
+    s.NumberMode = options.NumberMode;
+    s.MagicLines = options.MagicLines;
+    s.LakeFlag = options.LakeFlag;
+    s.LakeFiller = options.LakeFiller;
+    s.CreateArrays();
+    s.BuildLineOrder();
+    Water.Prepare();
+    Local.Create(s.CellCount, topClass, classWidth);
+    Outbox.Create(s.CellCount, topClass, classWidth);
+  }
+
+  rt::RandomSource Source;  // replaced by the run's block generator in Start
+  core::SquareState Square;
+  retention::WaterLevels Water;
+  std::unique_ptr<core::RunSquares> Squares;
+  PartialResult Local;
+  uint32_t SeenEpoch = 0;
+
+  std::mutex Mutex;  // guards Outbox
+  PartialResult Outbox;
+
+  // Read by the main thread while the worker runs.
+  std::atomic<int64_t> Made{0};
+  std::atomic<uint64_t> Attempts{0};
+};
+
+SurveyWorkers::SurveyWorkers(const core::SquareState& options, int64_t topClass,
+                             int64_t classWidth, int threads)
+    : pool_(threads) {
+  for (int w = 0; w < pool_.Size(); ++w) {
+    workers_.push_back(std::make_unique<Worker>(options, topClass, classWidth));
+  }
+}
+
+SurveyWorkers::~SurveyWorkers() { Stop(); }
+
+void SurveyWorkers::Start(uint64_t seed, int64_t first, int64_t count) {
+  seed_ = seed;
+  first_ = first;
+  end_ = first + std::clamp<int64_t>(count, 0, INT64_MAX - first);
+  nextBlock_.store(first / core::kBlockSquares, std::memory_order_relaxed);
+  for (auto& worker : workers_) {
+    worker->Squares = std::make_unique<core::RunSquares>(worker->Square, seed);
+    worker->Made.store(0, std::memory_order_relaxed);
+    worker->Attempts.store(0, std::memory_order_relaxed);
+    worker->Square.Attempts = 0;
+  }
+  pool_.Start([this](int w) { RunWorker(*workers_[static_cast<size_t>(w)]); });
+}
+
+void SurveyWorkers::RunWorker(Worker& worker) {
+  core::SquareState& square = worker.Square;
+  // Inside long attempts the poll parks the worker during a pause and ends
+  // the attempt on a stop; it also shows the attempts to the main thread.
+  struct PollContext {
+    parallel::WorkerPool* pool;
+    Worker* worker;
+  } context{&pool_, &worker};
+  square.Poll = {[](void* c) {
+                   auto* ctx = static_cast<PollContext*>(c);
+                   ctx->worker->Attempts.store(ctx->worker->Square.Attempts,
+                                               std::memory_order_relaxed);
+                   return ctx->pool->Checkpoint();
+                 },
+                 &context};
+  int64_t made = 0;
+  for (;;) {
+    const int64_t block = nextBlock_.fetch_add(1, std::memory_order_relaxed);
+    // Compared before multiplying: blocks past the end could overflow.
+    if (end_ <= first_ || block > (end_ - 1) / core::kBlockSquares) break;
+    const int64_t start = block * core::kBlockSquares;
+    const int64_t from = std::max(first_, start);
+    const int64_t to = start + std::min(core::kBlockSquares, end_ - start);
+    for (int64_t i = from; i < to; ++i) {
+      if (pool_.Checkpoint() || !worker.Squares->MakeSquare(i)) {
+        square.Poll = {};
+        return;  // stopped: the partial is dropped with the run
+      }
+      worker.Water.ComputeWaterLevels();
+      worker.Local.Record(i, worker.Water.SquareRetention(), square.Cells.data(),
+                          worker.Water.WaterLevel.data());
+      worker.Made.store(++made, std::memory_order_relaxed);
+      if (publishEpoch_.load(std::memory_order_relaxed) != worker.SeenEpoch) Publish(worker);
+    }
+  }
+  square.Poll = {};
+  worker.Attempts.store(square.Attempts, std::memory_order_relaxed);
+  Publish(worker);
+}
+
+void SurveyWorkers::Publish(Worker& worker) {
+  worker.SeenEpoch = publishEpoch_.load(std::memory_order_relaxed);
+  std::lock_guard lock(worker.Mutex);
+  worker.Outbox.MoveCountsFrom(worker.Local);
+}
+
+void SurveyWorkers::Collect(PartialResult& into) {
+  for (auto& worker : workers_) {
+    std::lock_guard lock(worker->Mutex);
+    into.MoveCountsFrom(worker->Outbox);
+  }
+}
+
+void SurveyWorkers::Stop() {
+  pool_.RequestStop();
+  pool_.Resume();
+  try {
+    pool_.Wait();
+  } catch (...) {
+    // A worker's failure does not matter once the run is given up.
+  }
+}
+
+int64_t SurveyWorkers::SquaresMade() const {
+  int64_t total = 0;
+  for (const auto& worker : workers_) total += worker->Made.load(std::memory_order_relaxed);
+  return total;
+}
+
+uint64_t SurveyWorkers::AttemptsMade() const {
+  uint64_t total = 0;
+  for (const auto& worker : workers_) total += worker->Attempts.load(std::memory_order_relaxed);
+  return total;
+}
+
+}  // namespace survey

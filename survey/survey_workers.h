@@ -1,0 +1,65 @@
+#pragma once
+// The survey's squares made on worker threads. Each worker owns a square
+// state, a water-level engine, the run's block generator and its partial
+// statistics; it takes the next block of squares from a shared counter, so
+// square i is made from block i / kBlockSquares of the run seed whatever
+// thread makes it. The main thread asks for the partials in short steps
+// (RequestPublish, then Collect a moment later) and keeps the runtime.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/run_blocks.h"
+#include "core/square_state.h"
+#include "parallel/worker_pool.h"
+#include "retention/water_levels.h"
+#include "survey/partial_result.h"
+
+namespace survey {
+
+class SurveyWorkers {
+ public:
+  // Workers for squares of the options in `options` (order, numbers, lines,
+  // lake), histogram classes 0..topClass of width classWidth.
+  SurveyWorkers(const core::SquareState& options, int64_t topClass, int64_t classWidth,
+                int threads);
+  ~SurveyWorkers();
+  SurveyWorkers(const SurveyWorkers&) = delete;
+  SurveyWorkers& operator=(const SurveyWorkers&) = delete;
+
+  // Makes squares first .. first + count - 1 of the run `seed`; returns at once.
+  void Start(uint64_t seed, int64_t first, int64_t count);
+  // True once every worker has finished (and published everything).
+  bool WaitFor(std::chrono::microseconds timeout) { return pool_.WaitFor(timeout); }
+  // Asks every worker to hand its partial over after its current square.
+  void RequestPublish() { publishEpoch_.fetch_add(1, std::memory_order_relaxed); }
+  // Moves what the workers handed over into `into`, worker by worker.
+  void Collect(PartialResult& into);
+
+  void Pause() { pool_.Pause(); }
+  void Resume() { pool_.Resume(); }
+  // Stops the workers and waits for them (a square in progress is dropped).
+  void Stop();
+  int Size() const { return pool_.Size(); }
+  int Parked() const { return pool_.Parked(); }
+  // Squares finished by all workers so far, published or not.
+  int64_t SquaresMade() const;
+  // Attempts (fills) made by all workers so far.
+  uint64_t AttemptsMade() const;
+
+ private:
+  struct Worker;
+  void RunWorker(Worker& worker);
+  void Publish(Worker& worker);
+
+  std::vector<std::unique_ptr<Worker>> workers_;
+  std::atomic<int64_t> nextBlock_{0};
+  std::atomic<uint32_t> publishEpoch_{0};
+  int64_t first_ = 0, end_ = 0;
+  uint64_t seed_ = 0;
+  parallel::WorkerPool pool_;  // last: its threads end before the workers' states go
+};
+
+}  // namespace survey
