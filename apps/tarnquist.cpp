@@ -69,5 +69,8 @@ int main(int argc, char** argv) {
     program.Run.Seed = seed;
   }
   program.PictureWriter = picture::WriteHistogramPicture;
+  program.Params.SeedGiven = line.Has("seed");
+  program.Params.Seed = seed;
+  program.Params.Threads = static_cast<int32_t>(threads);
   program.Main();
 }

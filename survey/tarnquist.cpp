@@ -74,6 +74,9 @@ void Tarnquist::ShowStartScreen() {
   Rt.PrintLine(" If you work with magic lines");
   Rt.PrintLine(" you should choose");
   Rt.PrintLine(" consecutive numbers.");
+  Rt.PrintLine(" Random or distinct numbers");
+  Rt.PrintLine(" from a wide range rarely balance");
+  Rt.PrintLine(" to magic lines at small orders.");
   Rt.NewLine();
   Rt.PrintLine(" The option 'Lake' forces");
   Rt.PrintLine(" consecutive numbers.");
