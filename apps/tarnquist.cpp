@@ -62,15 +62,11 @@ int main(int argc, char** argv) {
 
   auto runtime = rt::CreateQtRuntime(argc, argv, rt::WindowlessRun::Batch);
   survey::Tarnquist program(*runtime);
-  if (line.Has("seed")) {
-    // The squares of a seeded window run are those of a batch run of that seed.
-    runtime->SeedRandom(seed);
-    program.Run.RangeKnown = true;
-    program.Run.Seed = seed;
-  }
-  program.PictureWriter = picture::WriteHistogramPicture;
+  // The squares of a seeded window run are those of a batch run of that seed.
   program.Params.SeedGiven = line.Has("seed");
   program.Params.Seed = seed;
   program.Params.Threads = static_cast<int32_t>(threads);
+  program.Run.RangeKnown = line.Has("seed");
+  program.PictureWriter = picture::WriteHistogramPicture;
   program.Main();
 }

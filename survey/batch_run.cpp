@@ -81,7 +81,9 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
 
   const uint64_t seed = request.seed ? *request.seed
                                      : (uint64_t{std::random_device()()} << 32) ^ std::random_device()();
-  Rt.SeedRandom(seed);
+  Params.SeedGiven = true;
+  Params.Seed = seed;
+  Params.Threads = request.threads;
 
   PrepareRun();
   Run.RangeKnown = true;
@@ -101,7 +103,8 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   console.Say(" Squares: " + progress.substr(std::min(progress.find_first_not_of(' '), progress.size())));
   console.Say(" Maximum Water Retention = " + rt::IntText(Run.MaxRetention));
   console.Say(" Minimum Water Retention = " + rt::IntText(Run.MinRetention));
-  console.Say(console.OutputRow(Rt.Screen().CursorRow() - 1));
+  // The calculation time with "** Done **", then the seed under it.
+  console.Say(console.OutputRow(Rt.Screen().CursorRow() - 2));
   console.Say(" Seed: " + std::to_string(seed));
   return console.ExitStatus();
 }

@@ -57,7 +57,7 @@ void Tarnquist::RunSurvey() {
   const int threads = Params.Threads > 0 ? Params.Threads : parallel::AvailableCores();
   workers_ = std::make_unique<SurveyWorkers>(Square, Run.TopClass, Run.ClassWidth, threads);
   collected_.Create(Square.CellCount, Run.TopClass, Run.ClassWidth);
-  workers_->Start(Run.Seed, Params.FirstSquare, count);
+  workers_->Start(Run.Seed, Run.FirstSquare, count);
 
   double lastSquareTime = Rt.Timer();
   bool attemptsShown = false;

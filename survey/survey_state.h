@@ -33,21 +33,21 @@ struct RunParameters {
   uint64_t Seed = 0;
   // Worker threads; 0: one per core available to the process.
   int32_t Threads = 0;
-  // The run's first square: a part of a larger run starts at a block boundary.
-  int64_t FirstSquare = 0;
 };
 
 struct RunState {
   int64_t MaxRetention = -1;  // -1: no square yet
   int64_t MinRetention = -1;
   int64_t CurrentRetention = 0;
-  ExactTotal TotalRetention;
+  ExactTotal TotalRetention;  // exact for any count of squares the options allow
   // The run's seed and the number of its first square, known (RangeKnown)
   // for the squares of a seeded run; a merge of runs of different seeds has
-  // neither.
+  // neither. Square i of a run is made from block i / 1024 of the seed; the
+  // run loop makes FirstSquare onwards (a part of a larger run starts at a
+  // block boundary).
   bool RangeKnown = false;
   uint64_t Seed = 0;
-  int64_t FirstSquare = 0;  // exact for any count of squares the options allow
+  int64_t FirstSquare = 0;
   int64_t SquaresDone = 0;
   double StartTime = 0;
   int32_t ProgressColumn = 7;

@@ -93,9 +93,9 @@ TEST_F(Batch, SameFilesAsAWindowRunOfTheSameSeed) {
     fs::create_directory("window");
     fs::current_path("window");
     // As the window program does with --seed 77.
-    Rt().SeedRandom(77);
+    Program().Params.SeedGiven = true;
+    Program().Params.Seed = 77;
     Program().Run.RangeKnown = true;
-    Program().Run.Seed = 77;
     Start(c.settings.DialogEntry());
     fs::current_path("..");
     for (const char* suffix : {" data.csv", " squares.csv"}) {
