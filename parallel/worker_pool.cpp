@@ -71,6 +71,11 @@ int WorkerPool::Parked() const {
   return parked_;
 }
 
+int WorkerPool::Running() const {
+  std::lock_guard lock(mutex_);
+  return running_;
+}
+
 void WorkerPool::WaitWhilePaused() {
   std::unique_lock lock(mutex_);
   ++parked_;

@@ -48,6 +48,8 @@ class WorkerPool {
   void Resume();
   // Workers currently blocked in Checkpoint by a pause.
   int Parked() const;
+  // Workers that have not yet returned from the current task.
+  int Running() const;
 
   // For tasks: blocks while paused; true when the task should stop. With no
   // pause and no stop it costs two relaxed loads.

@@ -44,6 +44,7 @@ class SurveyWorkers {
   void Stop();
   int Size() const { return pool_.Size(); }
   int Parked() const { return pool_.Parked(); }
+  int Running() const { return pool_.Running(); }
   // Squares finished by all workers so far, published or not.
   int64_t SquaresMade() const;
   // Attempts (fills) made by all workers so far.

@@ -193,8 +193,8 @@ TEST_F(RunFlow, ShownExtremesAreTheRecordedOnes) {
 
 TEST_F(RunFlow, EscThenContinueGoesOnAndALaterEscAsksAgain) {
   Entry e;
-  e.order = "3";
-  e.count = "5000000";
+  e.order = "5";
+  e.count = "3000000";
   e.files = 3;
   Rt().QueueBoxAnswer(2);
   Rt().QueueBoxAnswer(2);
@@ -205,7 +205,7 @@ TEST_F(RunFlow, EscThenContinueGoesOnAndALaterEscAsksAgain) {
     const survey::SurveyWorkers* workers = Program().Workers();
     ASSERT_NE(workers, nullptr);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (workers->Parked() < workers->Size()) {
+    while (workers->Parked() < workers->Running()) {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "workers did not pause";
       std::this_thread::yield();
     }
@@ -230,24 +230,25 @@ TEST_F(RunFlow, EscThenContinueGoesOnAndALaterEscAsksAgain) {
     EXPECT_FALSE(done);
   }
   EXPECT_EQ(questions, 2);
-  EXPECT_EQ(Program().Run.SquaresDone, 5000000);
+  EXPECT_EQ(Program().Run.SquaresDone, 3000000);
   EXPECT_TRUE(ScreenHas("  ** Done **"));
   EXPECT_EQ(FilesEndingIn(".csv").size(), 2u);
 }
 
 TEST_F(RunFlow, TwoQuickEscPressesAskOnce) {
   Entry e;
-  e.order = "3";
-  e.count = "20000";
-  // The second Esc arrives while the first is being handled.
-  Rt().QueueKey(rt::kEscKey, 5000);
-  Rt().QueueKey(rt::kEscKey, 5001);
+  e.order = "5";
+  e.count = "3000000";
   Rt().QueueBoxAnswer(2);
-  const rt::RunOutcome out = Start(e);
+  const rt::RunOutcome out = StartThen(e, [this] {
+    // The second Esc arrives while the first is being handled.
+    Rt().QueueKey(rt::kEscKey, RunCall(3));
+    Rt().QueueKey(rt::kEscKey, RunCall(3) + 1);
+  });
   EXPECT_EQ(out.reason, rt::kReasonWaitEvent);
   ASSERT_EQ(Rt().Boxes().size(), 1u);
   EXPECT_EQ(Rt().Boxes()[0].lines, kStopQuestion);
-  EXPECT_EQ(Program().Run.SquaresDone, 20000);
+  EXPECT_EQ(Program().Run.SquaresDone, 3000000);
   EXPECT_EQ(Rt().PendingEvents(), 0u);
 }
 
