@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <unistd.h>
 
@@ -245,20 +246,40 @@ TEST_F(ResultFiles, SearchRunWritesMagicSquaresOfTheChosenNumbers) {
 // them to be complete, then ends without a question.
 TEST_F(ResultFiles, EndRequestedWhileWritingWaitsForCompleteFiles) {
   const Entry e = Seeded(3, 0, "4", "1", "0", "50");
-  ASSERT_EQ(Start(e).reason, rt::kReasonWaitEvent);
+  // The main sequence, with `beforeFiles` called between the run (whose event
+  // polls follow the workers' pace) and the result files.
+  auto start = [this, &e](const std::function<void()>& beforeFiles) {
+    Rt().QueueDialogAnswer(Answer(e));
+    return Rt().RunProgram([this, &beforeFiles] {
+      survey::Tarnquist& p = Program();
+      p.SetupWindow(survey::kVersionText);
+      p.SetDefaults();
+      p.Dlg.DlgInit();
+      p.ShowStartScreen();
+      p.LoadAndAskOptions();
+      p.PrepareRun();
+      p.RunSurvey();
+      beforeFiles();
+      p.FinishRun();
+      p.WaitForClose();
+    });
+  };
+  int64_t callsBefore = 0;
+  ASSERT_EQ(start([&] { callsBefore = Rt().ProcessEventsCalls(); }).reason, rt::kReasonWaitEvent);
   const survey::Tarnquist& first = Program();
   const std::string dataName = first.Run.DataFileName, squaresName = first.Run.SquaresFileName;
   const std::string data = ReadAll(dataName), squares = ReadAll(squaresName);
   // The squares file processes events after each of its four grids; the last
-  // calls of the run are those.
-  const int64_t calls = Rt().ProcessEventsCalls();
+  // calls of the files are those.
+  const int64_t calls = Rt().ProcessEventsCalls() - callsBefore;
   for (const bool close : {true, false}) {
     SCOPED_TRACE(close ? "close" : "Esc");
     std::filesystem::remove(dataName);
     std::filesystem::remove(squaresName);
     Fresh();
-    if (close) Rt().QueueClose(calls - 1); else Rt().QueueKey(rt::kEscKey, calls - 1);
-    const rt::RunOutcome out = Start(e);
+    const rt::RunOutcome out = start([&] {
+      if (close) Rt().QueueClose(calls - 1); else Rt().QueueKey(rt::kEscKey, calls - 1);
+    });
     EXPECT_EQ(out.how, rt::RunEnd::EndProgram);
     EXPECT_TRUE(Rt().Boxes().empty());
     EXPECT_FALSE(Rt().Window().open);
