@@ -1,41 +1,92 @@
 // RunGeneration: the square file, written in batches with a progress count.
+// The squares come from the workers (square_workers.h) in square order; this
+// thread writes them, shows the progress and handles the window's events.
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "generator/morvane.h"
+#include "parallel/available_cores.h"
 
 namespace generator {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Longest wait for a batch between two looks at the window's events.
+constexpr std::chrono::microseconds kWaitStep{5000};
+// Without a finished square for this long the attempts are shown.
+constexpr std::chrono::seconds kQuietTime{1};
+
+}  // namespace
+
+int Morvane::ThreadCount() const {
+  return Run.Threads > 0 ? Run.Threads : parallel::AvailableCores();
+}
 
 void Morvane::RunGeneration() {
   Writer.Prepare(Square.Order, Square.HighNumber, Run.Separator.front());
   if (!Writer.Open(Rt.Files(), kSquareChannel, Run.OutputFileName)) StopOnFileFailure();
+  Workers.Start(Square, Run.Seed, ThreadCount(), Run.SquareCount, Run.BatchSize);
   do {
     const int64_t k = std::min<int64_t>(Run.SquareCount, Run.BatchSize);
-    for (int64_t i = 0; i < k; ++i) {
-      ++Run.SquaresDone;
-      Square.GenerateSquare();
-      WriteSquare();
-      Rt.ProcessEvents();
+    if (k >= 1) {
+      const int32_t* cells = AwaitBatch();
+      for (int64_t i = 0; i < k; ++i, cells += Workers.Stride()) {
+        ++Run.SquaresDone;
+        WriteSquare(cells);
+        Rt.ProcessEvents();
+      }
+      Workers.ReleaseBatch();
     }
     Run.SquareCount -= Run.BatchSize;
     Rt.Locate(Run.ProgressColumn, 6);
     Rt.PrintText(rt::PadNumber(Run.SquaresDone, 15));
+    if (attemptsShown_ != 0) ClearAttempts();
     Rt.Locate(1, 8);
     Rt.NewLine();
   } while (Run.SquareCount > 0);
   if (!CloseSquareFile()) StopOnFileFailure();
 }
 
+const int32_t* Morvane::AwaitBatch() {
+  const Clock::time_point start = Clock::now();
+  for (;;) {
+    if (const int32_t* cells = Workers.TakeBatch(kWaitStep)) return cells;
+    Rt.ProcessEvents();
+    if (Clock::now() - start >= kQuietTime) ShowAttempts();
+  }
+}
+
+// After the running count on the progress row.
+void Morvane::ShowAttempts() {
+  const std::string text = "   Attempts so far: " + rt::IntText(static_cast<int64_t>(Workers.Attempts()));
+  Rt.Locate(Run.ProgressColumn + 15, 6);
+  Rt.PrintText(text);
+  attemptsShown_ = text.size();
+}
+
+void Morvane::ClearAttempts() {
+  Rt.Locate(Run.ProgressColumn + 15, 6);
+  Rt.PrintText(std::string(attemptsShown_, ' '));
+  attemptsShown_ = 0;
+}
+
 // The writer's buffer holds whole squares only, so the handlers that run in
 // the ProcessEvents below can close the file at any time.
-void Morvane::WriteSquare() {
-  if (!Writer.WriteSquare(Square.Cells.data())) StopOnFileFailure();
+void Morvane::WriteSquare(const int32_t* cells) {
+  if (!Writer.WriteSquare(cells)) StopOnFileFailure();
   Rt.ProcessEvents();
 }
 
-bool Morvane::CloseSquareFile() { return Writer.Close(); }
+bool Morvane::CloseSquareFile() {
+  Workers.Stop();
+  return Writer.Close();
+}
 
 void Morvane::StopOnFileFailure() {
+  Workers.Stop();
   Run.RunFinished = 255;  // nothing runs any more: Esc and the close button end at once
   Rt.CloseFile(kSquareChannel);
   const std::string written = rt::IntText(Writer.SquaresWritten());

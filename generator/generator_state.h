@@ -11,6 +11,13 @@ struct RunState {
   int64_t SquareCount = 0;      // squares still to be written; counted down per batch
   std::string Separator = ";";  // "," or ";"
 
+  // Square i of the file is made from (Seed, i): the same file for a seed on
+  // any number of threads. Without a given seed PrepareRun draws one from the
+  // runtime's generator, which the window runtime seeds at start.
+  uint64_t Seed = 0;
+  bool SeedGiven = false;
+  int32_t Threads = 0;          // square-making threads; 0: the cores available
+
   // Run state.
   uint8_t RunFinished = 0;      // bit 0 set (255) once the run is over
   double FreeSpace = 0;         // GB free on the current folder's drive
@@ -21,7 +28,7 @@ struct RunState {
   double StartTime = 0;         // Timer when the generation starts
   int32_t ProgressColumn = 0;   // column of the running count in row 6
   int32_t BatchSize = 1;        // squares between two progress updates
-  int64_t SquaresDone = 0;      // squares begun
+  int64_t SquaresDone = 0;      // squares taken for the file (begun or written)
 };
 
 // The working values of the options dialog, as the dialog shows them and

@@ -105,6 +105,8 @@ void Morvane::FinishRun() {
   Rt.PrintNumber(RoundTo(Rt.Timer() - Run.StartTime, 2));
   Rt.PrintLine("  ** Done **");
   Rt.SetTextColor(kBlack);
+  // The seed that makes this file again.
+  Rt.PrintLine(" Seed: " + std::to_string(Run.Seed));
   CloseSquareFile();
   Rt.CloseFile(kSquareChannel);
 }
@@ -132,8 +134,11 @@ void Morvane::Win_1_KeyPress(int key) {
     Rt.EndProgram();
   }
   Rt.ProcessEvents();
+  // The workers wait while the question is open.
+  Workers.Pause();
   const int answer = Rt.Alert(1, "Do you want to stop the calculation|and exit the program?", 1,
                               "Exit|Continue");
+  Workers.Resume();
   if (answer == 1) {
     Rt.ProcessEvents();
     CloseSquareFile();

@@ -16,6 +16,7 @@
 #include "dialog/dialog_engine.h"
 #include "generator/batch_request.h"
 #include "generator/generator_state.h"
+#include "generator/square_workers.h"
 #include "generator/square_writer.h"
 #include "runtime/console/console_runtime.h"
 #include "runtime/runtime.h"
@@ -66,17 +67,27 @@ class Morvane {
   dialog::DialogEngine Dlg;
   RunState Run;
   SquareWriter Writer;
+  SquareWorkers Workers;
 
  private:
   void LoadOptions(OptionEntries& entries);
   void SaveOptions(const OptionEntries& entries);
   void AskOptions(OptionEntries& entries);
-  void WriteSquare();
+  void WriteSquare(const int32_t* cells);
+  // The next batch of squares from the workers; processes events while it
+  // waits and shows the attempts when no square came for a second.
+  const int32_t* AwaitBatch();
+  void ShowAttempts();
+  void ClearAttempts();
+  int ThreadCount() const;
   // Closes the square file so that it holds whole squares only; true when
   // everything buffered was written.
   bool CloseSquareFile();
   // The square file could not be created or written: tell the user and wait.
   [[noreturn]] void StopOnFileFailure();
+
+  // Text length of the attempts shown on the progress row (0: none shown).
+  size_t attemptsShown_ = 0;
 };
 
 }  // namespace generator

@@ -71,6 +71,7 @@ void Morvane::PrepareRun() {
   Rt.Locate(1, 5);
   Rt.PrintText(" Number of squares:");
   Rt.PrintNumberLine(Run.SquareCount);
+  if (!Run.SeedGiven) Run.Seed = Rt.Random().Next();
   Run.StartTime = Rt.Timer();
   // The running count, right-aligned in 15 characters, ends under the last digit
   // of the total: the total's digits plus 6 (the rounded logarithm plus 7 is the
