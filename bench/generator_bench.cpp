@@ -10,6 +10,7 @@
 
 #include "generator/morvane.h"
 #include "generator/square_writer.h"
+#include "parallel/available_cores.h"
 #include "runtime/file_channels.h"
 #include "runtime/numbers.h"
 #include "runtime/random.h"
@@ -125,12 +126,15 @@ void BM_PlainWrite_Order1000(benchmark::State& state) {
 BENCHMARK(BM_PlainWrite_Order1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A whole job as the program runs it after the dialog: run preparation, the
-// generation loop with its event processing, and the square file.
-void RunJob(benchmark::State& state, double order, int32_t magic, int64_t squares) {
+// generation loop with its event processing, and the square file, with the
+// squares made on `threads` workers.
+void RunJob(benchmark::State& state, double order, int32_t magic, int64_t squares, int threads) {
   rt::ScopedTempFolder folder;
   rt::ScriptedRuntime rt;
   generator::Morvane program(rt);
-  rt.SeedRandom(1);
+  program.Run.Seed = 1;
+  program.Run.SeedGiven = true;
+  program.Run.Threads = threads;
   generator::OptionEntries entries;  // consecutive numbers, all lines magic
   entries.OrderEntry = order;
   entries.LowEntry = 1;
@@ -147,10 +151,36 @@ void RunJob(benchmark::State& state, double order, int32_t magic, int64_t square
   state.SetItemsProcessed(state.iterations() * squares);
 }
 
-void BM_DefaultJob_Order25AllLines100Squares(benchmark::State& state) { RunJob(state, 25, 7, 100); }
-BENCHMARK(BM_DefaultJob_Order25AllLines100Squares)->Unit(benchmark::kMillisecond);
+void BM_DefaultJob_Order25AllLines100Squares(benchmark::State& state) {
+  RunJob(state, 25, 7, 100, 1);
+}
+BENCHMARK(BM_DefaultJob_Order25AllLines100Squares)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Job_Order100AllLines10Squares(benchmark::State& state) { RunJob(state, 100, 7, 10); }
-BENCHMARK(BM_Job_Order100AllLines10Squares)->Unit(benchmark::kMillisecond);
+void BM_Job_Order100AllLines10Squares(benchmark::State& state) { RunJob(state, 100, 7, 10, 1); }
+BENCHMARK(BM_Job_Order100AllLines10Squares)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Squares per second against the number of workers: 120 squares of order 100,
+// all lines magic (about 10 ms each on one core), so that every thread count
+// up to 15 gets whole rounds of squares.
+void BM_Job_Order100AllLinesThreads(benchmark::State& state) {
+  RunJob(state, 100, 7, 120, static_cast<int>(state.range(0)));
+  state.counters["threads"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_Job_Order100AllLinesThreads)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(parallel::AvailableCores())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
+namespace {
+void BM_Tmp_Order6Rows(benchmark::State& state) { RunJob(state, 6, 1, 100000, static_cast<int>(state.range(0))); }
+BENCHMARK(BM_Tmp_Order6Rows)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_Tmp_Order3NoMagic(benchmark::State& state) { RunJob(state, 3, 0, 1000000, static_cast<int>(state.range(0))); }
+BENCHMARK(BM_Tmp_Order3NoMagic)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_Tmp_Order12(benchmark::State& state) { RunJob(state, 12, 7, 2000, static_cast<int>(state.range(0))); }
+BENCHMARK(BM_Tmp_Order12)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+}

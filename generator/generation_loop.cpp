@@ -14,7 +14,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Longest wait for a batch between two looks at the window's events.
+// Longest wait for a square between two looks at the window's events.
 constexpr std::chrono::microseconds kWaitStep{5000};
 // Without a finished square for this long the attempts are shown.
 constexpr std::chrono::seconds kQuietTime{1};
@@ -28,17 +28,14 @@ int Morvane::ThreadCount() const {
 void Morvane::RunGeneration() {
   Writer.Prepare(Square.Order, Square.HighNumber, Run.Separator.front());
   if (!Writer.Open(Rt.Files(), kSquareChannel, Run.OutputFileName)) StopOnFileFailure();
-  Workers.Start(Square, Run.Seed, ThreadCount(), Run.SquareCount, Run.BatchSize);
+  Workers.Start(Square, Run.Seed, ThreadCount(), Run.SquareCount);
   do {
     const int64_t k = std::min<int64_t>(Run.SquareCount, Run.BatchSize);
-    if (k >= 1) {
-      const int32_t* cells = AwaitBatch();
-      for (int64_t i = 0; i < k; ++i, cells += Workers.Stride()) {
-        ++Run.SquaresDone;
-        WriteSquare(cells);
-        Rt.ProcessEvents();
-      }
-      Workers.ReleaseBatch();
+    for (int64_t i = 0; i < k; ++i) {
+      const int32_t* cells = AwaitSquare();
+      ++Run.SquaresDone;
+      WriteSquare(cells);
+      Rt.ProcessEvents();
     }
     Run.SquareCount -= Run.BatchSize;
     Rt.Locate(Run.ProgressColumn, 6);
@@ -50,10 +47,11 @@ void Morvane::RunGeneration() {
   if (!CloseSquareFile()) StopOnFileFailure();
 }
 
-const int32_t* Morvane::AwaitBatch() {
+const int32_t* Morvane::AwaitSquare() {
+  if (const int32_t* cells = Workers.NextSquare(std::chrono::microseconds(0))) return cells;
   const Clock::time_point start = Clock::now();
   for (;;) {
-    if (const int32_t* cells = Workers.TakeBatch(kWaitStep)) return cells;
+    if (const int32_t* cells = Workers.NextSquare(kWaitStep)) return cells;
     Rt.ProcessEvents();
     if (Clock::now() - start >= kQuietTime) ShowAttempts();
   }

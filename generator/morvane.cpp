@@ -88,6 +88,11 @@ void Morvane::ShowStartScreen() {
       " consecutive numbers and",
       " orders greater than 9.",
       "",
+      " Random or distinct numbers",
+      " from a wide range with magic",
+      " lines at small orders",
+      " rarely balance.",
+      "",
   };
   for (std::string_view line : kLines) {
     if (line.empty()) {

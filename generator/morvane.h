@@ -74,9 +74,9 @@ class Morvane {
   void SaveOptions(const OptionEntries& entries);
   void AskOptions(OptionEntries& entries);
   void WriteSquare(const int32_t* cells);
-  // The next batch of squares from the workers; processes events while it
-  // waits and shows the attempts when no square came for a second.
-  const int32_t* AwaitBatch();
+  // The next square from the workers; processes events while it waits and
+  // shows the attempts when no square came for a second.
+  const int32_t* AwaitSquare();
   void ShowAttempts();
   void ClearAttempts();
   int ThreadCount() const;

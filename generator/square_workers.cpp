@@ -9,6 +9,12 @@
 
 namespace generator {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
 SquareWorkers::~SquareWorkers() {
   // The threads go before the members they use.
   EndWorkers();
@@ -16,29 +22,34 @@ SquareWorkers::~SquareWorkers() {
 }
 
 void SquareWorkers::Start(const core::SquareState& options, uint64_t seed, int threads,
-                          int64_t count, int32_t batchSize) {
+                          int64_t count) {
   Stop();
   seed_ = seed;
   count_ = std::max<int64_t>(count, 0);
-  batchSize_ = std::max<int32_t>(batchSize, 1);
-  batchCount_ = (count_ + batchSize_ - 1) / batchSize_;
-  nextBatch_ = 0;
-  taken_ = 0;
+  nextChunk_ = 0;
+  nextSquare_ = 0;
+  reading_ = 0;
   ending_ = false;
-  if (batchCount_ == 0) return;
+  held_ = false;
+  readNext_ = nullptr;
+  readLeft_ = 0;
+  makers_.clear();
+  if (count_ == 0) return;
 
-  const int workers = static_cast<int>(std::clamp<int64_t>(threads, 1, batchCount_));
+  const int workers = static_cast<int>(std::clamp<int64_t>(threads, 1, count_));
   stride_ = static_cast<size_t>(options.CellCount) + 1;
-  const int64_t batchBytes = batchSize_ * static_cast<int64_t>(stride_ * sizeof(int32_t));
-  const int64_t fitting = std::max<int64_t>(kRingBytes / batchBytes, workers + 1);
-  const int64_t slotCount = std::min({int64_t{2} * workers, fitting, batchCount_});
+  const auto squareBytes = static_cast<int64_t>(stride_ * sizeof(int32_t));
+  slotSquares_ = std::max<int64_t>(kSlotBytes / squareBytes, 1);
+  const int64_t slotBytes = slotSquares_ * squareBytes;
+  const int64_t fitting = std::max<int64_t>(kRingBytes / slotBytes, workers + 1);
+  const int64_t slotCount = std::min({int64_t{2} * workers, fitting, count_});
   slots_.resize(static_cast<size_t>(slotCount));
   for (Slot& slot : slots_) {
-    slot.cells.assign(stride_ * static_cast<size_t>(batchSize_), 0);
-    slot.readyBatch = -1;
+    slot.cells.assign(stride_ * static_cast<size_t>(slotSquares_), 0);
+    slot.readyChunk = -1;
+    slot.squares = 0;
   }
 
-  makers_.clear();
   for (int w = 0; w < workers; ++w) {
     auto maker = std::make_unique<Maker>(*this);
     core::SquareState& s = maker->square;
@@ -59,38 +70,45 @@ void SquareWorkers::Start(const core::SquareState& options, uint64_t seed, int t
   pool_->Start([this](int worker) { Work(*makers_[static_cast<size_t>(worker)]); });
 }
 
-int64_t SquareWorkers::ClaimBatch() {
+SquareWorkers::Claim SquareWorkers::ClaimChunk(int64_t squares) {
   std::unique_lock lock(mutex_);
-  if (ending_ || nextBatch_ >= batchCount_) return -1;
-  const int64_t batch = nextBatch_++;
+  if (ending_ || nextSquare_ >= count_) return {};
+  Claim claim{nextChunk_++, nextSquare_, std::min(squares, count_ - nextSquare_)};
+  nextSquare_ += claim.squares;
   const auto slotCount = static_cast<int64_t>(slots_.size());
-  // The slot is free once the batch that used it before has been written.
-  slotFreed_.wait(lock, [&] { return ending_ || batch < taken_ + slotCount; });
-  return ending_ ? -1 : batch;
+  // The slot is free once the main thread has moved past the chunk before in it.
+  slotFreed_.wait(lock, [&] { return ending_ || claim.chunk < reading_ + slotCount; });
+  if (ending_) return {};
+  return claim;
 }
 
 void SquareWorkers::Work(Maker& maker) {
   core::SquareState& square = maker.square;
   for (;;) {
-    const int64_t batch = ClaimBatch();
-    if (batch < 0) return;
-    Slot& slot = slots_[static_cast<size_t>(batch) % slots_.size()];
-    const int64_t first = batch * batchSize_;
-    const int64_t squares = std::min(batchSize_, count_ - first);
+    const Claim claim = ClaimChunk(maker.chunkSquares);
+    if (claim.chunk < 0) return;
+    Slot& slot = slots_[static_cast<size_t>(claim.chunk) % slots_.size()];
+    const Clock::time_point begin = Clock::now();
     int32_t* out = slot.cells.data();
-    for (int64_t j = 0; j < squares; ++j, out += stride_) {
+    for (int64_t j = 0; j < claim.squares; ++j, out += stride_) {
       if (pool_->Checkpoint()) return;
-      maker.random.Seed(core::BlockSeed(seed_, static_cast<uint64_t>(first + j)));
+      maker.random.Seed(core::BlockSeed(seed_, static_cast<uint64_t>(claim.first + j)));
       square.GenerateSquare();
       if (square.Stopped) return;
       maker.attempts.store(square.Attempts, std::memory_order_relaxed);
       std::memcpy(out, square.Cells.data(), stride_ * sizeof(int32_t));
     }
+    // The next chunk: about kChunkTime at the pace of this one.
+    const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - begin);
+    const int64_t perSquare = std::max<int64_t>(spent.count() / claim.squares, 1);
+    const int64_t aim = std::chrono::nanoseconds(kChunkTime).count() / perSquare;
+    maker.chunkSquares = std::clamp<int64_t>(aim, 1, slotSquares_);
     {
       std::lock_guard lock(mutex_);
-      slot.readyBatch = batch;
+      slot.readyChunk = claim.chunk;
+      slot.squares = claim.squares;
     }
-    batchReady_.notify_one();
+    chunkReady_.notify_one();
   }
 }
 
@@ -100,31 +118,43 @@ bool SquareWorkers::PollWorker(void* context) {
   return maker.owner.pool_->Checkpoint();
 }
 
-const int32_t* SquareWorkers::TakeBatch(std::chrono::microseconds wait) {
-  if (pool_ == nullptr) return nullptr;
-  {
-    std::unique_lock lock(mutex_);
-    const Slot& slot = slots_[static_cast<size_t>(taken_) % slots_.size()];
-    const int64_t batch = taken_;
-    if (batchReady_.wait_for(lock, wait, [&] { return slot.readyBatch == batch; })) {
-      return slot.cells.data();
-    }
-  }
-  // Workers that have all returned without the batch have failed: WaitFor
-  // rethrows what a worker threw.
-  if (!pool_->WaitFor(std::chrono::microseconds(0))) return nullptr;
-  std::lock_guard lock(mutex_);
-  const Slot& slot = slots_[static_cast<size_t>(taken_) % slots_.size()];
-  if (slot.readyBatch == taken_) return slot.cells.data();
-  throw std::logic_error("the square workers ended before the next batch was made");
+const SquareWorkers::Slot* SquareWorkers::ReadySlot() const {
+  const Slot& slot = slots_[static_cast<size_t>(reading_) % slots_.size()];
+  return slot.readyChunk == reading_ ? &slot : nullptr;
 }
 
-void SquareWorkers::ReleaseBatch() {
-  {
-    std::lock_guard lock(mutex_);
-    ++taken_;
+const int32_t* SquareWorkers::NextSquare(std::chrono::microseconds wait) {
+  if (pool_ == nullptr) return nullptr;
+  if (held_ && readLeft_ == 0) {
+    // Every square of the chunk has been handed out and used: free its slot.
+    {
+      std::lock_guard lock(mutex_);
+      ++reading_;
+    }
+    held_ = false;
+    slotFreed_.notify_all();
   }
-  slotFreed_.notify_all();
+  if (!held_) {
+    std::unique_lock lock(mutex_);
+    const Slot* slot = nullptr;
+    chunkReady_.wait_for(lock, wait, [&] { return (slot = ReadySlot()) != nullptr; });
+    if (slot == nullptr) {
+      lock.unlock();
+      // Workers that have all returned without the chunk have failed: WaitFor
+      // rethrows what a worker threw.
+      if (!pool_->WaitFor(std::chrono::microseconds(0))) return nullptr;
+      lock.lock();
+      slot = ReadySlot();
+      if (slot == nullptr) throw std::logic_error("the square workers ended before the next square");
+    }
+    held_ = true;
+    readNext_ = slot->cells.data();
+    readLeft_ = slot->squares;
+  }
+  const int32_t* cells = readNext_;
+  readNext_ += stride_;
+  --readLeft_;
+  return cells;
 }
 
 void SquareWorkers::Pause() {
@@ -141,9 +171,8 @@ void SquareWorkers::EndWorkers() {
     std::lock_guard lock(mutex_);
     ending_ = true;
   }
-  pool_->RequestStop();
   slotFreed_.notify_all();
-  pool_->Resume();
+  pool_->RequestStop();
 }
 
 void SquareWorkers::Stop() {

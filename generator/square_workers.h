@@ -11,12 +11,15 @@
 // slow squares (order 100 and more with magic lines take tens of milliseconds
 // to seconds each) spread over every core.
 //
-// The squares go in batches of the program's batch size. A worker claims the
-// next batch, waits for that batch's slot in a small ring, makes the batch's
-// squares into the slot and marks it ready; the main thread takes the slots in
-// batch order and frees each once written. At most Slots() batches are ever
-// ahead of the writer, so memory stays a few batches per worker however long
-// the run.
+// A worker claims the next run of squares (a chunk), waits for the chunk's
+// slot in a small ring, makes the squares into the slot and marks it ready;
+// the main thread reads the slots in chunk order and frees each once it has
+// moved past it. A chunk is one square at first; each worker then sizes its
+// chunks to about kChunkTime of its own measured work, within a slot's
+// capacity, so that handing over costs little against fast squares and slow
+// squares reach the file one by one. Chunk sizes change no square. At most
+// Slots() chunks are ever ahead of the writer, so memory stays a few slots per
+// worker however long the run.
 //
 // Workers call nothing of the window runtime and touch no file. They look at
 // the pool's stop and pause requests between squares and inside the balancing
@@ -38,7 +41,11 @@ namespace generator {
 
 class SquareWorkers {
  public:
-  // The ring holds two batches per worker, but fewer where that would take more
+  // The work a worker aims to put into one chunk.
+  static constexpr std::chrono::microseconds kChunkTime{2000};
+  // A slot holds at most this many bytes of squares, and always one square.
+  static constexpr int64_t kSlotBytes = int64_t{256} << 10;
+  // The ring holds two slots per worker, but fewer where that would take more
   // than this many bytes (always one more than there are workers).
   static constexpr int64_t kRingBytes = int64_t{64} << 20;
 
@@ -48,19 +55,15 @@ class SquareWorkers {
   SquareWorkers& operator=(const SquareWorkers&) = delete;
 
   // Starts making `count` squares with the options of `options` (order,
-  // numbers, magic lines), in batches of `batchSize`, on up to `threads`
-  // workers (never more than there are batches). Stops an earlier run first.
-  void Start(const core::SquareState& options, uint64_t seed, int threads, int64_t count,
-             int32_t batchSize);
+  // numbers, magic lines) on up to `threads` workers (never more than there
+  // are squares). Stops an earlier run first.
+  void Start(const core::SquareState& options, uint64_t seed, int threads, int64_t count);
 
-  // The next batch in square order once it is ready, waiting at most `wait`;
-  // nullptr when it is not ready yet. Its squares lie one after another,
-  // Stride() values each, each indexed from 1 as SquareState::Cells are. The
-  // batch stays valid until ReleaseBatch. Rethrows a worker's failure.
-  const int32_t* TakeBatch(std::chrono::microseconds wait);
-  // The batch from TakeBatch is written: its slot goes back to the workers.
-  void ReleaseBatch();
-  size_t Stride() const { return stride_; }
+  // The next square in square order once it is ready, waiting at most `wait`;
+  // nullptr when it is not ready yet. Its cells are indexed from 1 as
+  // SquareState::Cells are, and stay valid until the next call. Rethrows a
+  // worker's failure.
+  const int32_t* NextSquare(std::chrono::microseconds wait);
 
   // While paused, the workers wait at their next poll.
   void Pause();
@@ -69,7 +72,6 @@ class SquareWorkers {
   // time and more than once.
   void Stop();
 
-  bool Running() const { return pool_ != nullptr; }
   int Threads() const { return static_cast<int>(makers_.size()); }
   int64_t Slots() const { return static_cast<int64_t>(slots_.size()); }
   // Balancing attempts made so far in this run by all workers together (a
@@ -86,37 +88,50 @@ class SquareWorkers {
     SquareWorkers& owner;
     rt::RandomSource random;
     core::SquareState square;
+    int64_t chunkSquares = 1;  // the size of this worker's next chunk
     alignas(64) std::atomic<uint64_t> attempts{0};
   };
   struct Slot {
     std::vector<int32_t> cells;
-    int64_t readyBatch = -1;  // the batch the slot holds once that is ready
+    int64_t readyChunk = -1;  // the chunk the slot holds once that is ready
+    int64_t squares = 0;      // squares of that chunk
+  };
+  struct Claim {
+    int64_t chunk = -1;  // -1: nothing left, or the run stops
+    int64_t first = 0;
+    int64_t squares = 0;
   };
 
   void Work(Maker& maker);
-  // Claims the next batch and waits for its slot; -1 when there is none or the
-  // run stops.
-  int64_t ClaimBatch();
+  // Claims the next chunk of up to `squares` squares and waits for its slot.
+  Claim ClaimChunk(int64_t squares);
   // The poll of a worker's square state: publishes its attempts, waits while
   // paused; true when the run stops.
   static bool PollWorker(void* context);
+  // The slot of chunk `reading_` once it is ready (lock held), else nullptr.
+  const Slot* ReadySlot() const;
   void EndWorkers();
 
   std::unique_ptr<parallel::WorkerPool> pool_;
   std::vector<std::unique_ptr<Maker>> makers_;
   std::vector<Slot> slots_;
-  size_t stride_ = 0;
+  size_t stride_ = 0;           // values per square: CellCount + 1
+  int64_t slotSquares_ = 1;     // squares a slot holds
   uint64_t seed_ = 0;
   int64_t count_ = 0;
-  int64_t batchSize_ = 1;
-  int64_t batchCount_ = 0;
 
   std::mutex mutex_;
-  std::condition_variable slotFreed_;   // workers wait for their batch's slot
-  std::condition_variable batchReady_;  // the main thread waits for its batch
-  int64_t nextBatch_ = 0;  // the next batch a worker claims
-  int64_t taken_ = 0;      // batches the main thread has written and released
-  bool ending_ = false;    // Stop: workers waiting for a slot give up
+  std::condition_variable slotFreed_;   // workers wait for their chunk's slot
+  std::condition_variable chunkReady_;  // the main thread waits for its chunk
+  int64_t nextChunk_ = 0;   // the next chunk a worker claims
+  int64_t nextSquare_ = 0;  // its first square
+  int64_t reading_ = 0;     // the chunk the main thread reads; those before are free
+  bool ending_ = false;     // Stop: workers waiting for a slot give up
+
+  // The main thread's place in chunk reading_ (its own, no lock needed).
+  bool held_ = false;       // chunk reading_ is ready and being read
+  const int32_t* readNext_ = nullptr;
+  int64_t readLeft_ = 0;    // its squares not yet handed out
 };
 
 }  // namespace generator
