@@ -42,7 +42,9 @@ int main(int argc, char** argv) {
   }
 
   auto runtime = rt::CreateQtRuntime(argc, argv, rt::WindowlessRun::Batch);
-  if (line.Has("seed")) runtime->SeedRandom(seed);
   generator::Morvane program(*runtime);
+  program.Run.SeedGiven = line.Has("seed");
+  program.Run.Seed = seed;
+  program.Run.Threads = static_cast<int32_t>(threads);
   program.Main();
 }

@@ -12,12 +12,10 @@ void SquareState::GenerateSquare() {
   Stopped = false;
   const int32_t lines = MagicLines;
   if (lines < 1 || lines > 7) {
-    ++Attempts;
     FillSquare();
     return;
   }
   do {
-    ++Attempts;
     FillSquare();
     ++Attempts;
     if (Poll()) {

@@ -84,10 +84,6 @@ struct SquareState {
   // Cut lengths drawn by the last lake fill.
   LakeCuts LastLakeCuts;
 
-  // Attempts begun by GenerateSquare so far: one per fill, so a square
-  // without magic lines is one attempt.
-  uint64_t Attempts = 0;
-
   // RandomInt calls made by the fills and the balancing so far (the generator's
   // rare internal rejection steps are not draws). Counted per loop, not per draw.
   uint64_t DrawCount = 0;

@@ -59,7 +59,7 @@ const int32_t* Morvane::AwaitSquare() {
 
 // After the running count on the progress row.
 void Morvane::ShowAttempts() {
-  const std::string text = "   Attempts so far: " + rt::IntText(static_cast<int64_t>(Workers.Attempts()));
+  const std::string text = "   Attempts: " + rt::IntText(static_cast<int64_t>(Workers.Attempts()));
   Rt.Locate(Run.ProgressColumn + 15, 6);
   Rt.PrintText(text);
   attemptsShown_ = text.size();

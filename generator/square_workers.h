@@ -74,8 +74,8 @@ class SquareWorkers {
 
   int Threads() const { return static_cast<int>(makers_.size()); }
   int64_t Slots() const { return static_cast<int64_t>(slots_.size()); }
-  // Balancing attempts made so far in this run by all workers together (a
-  // square without magic lines is one attempt). Read while the workers run.
+  // Balancing attempts made so far in this run by all workers together
+  // (squares without magic lines make none). Read while the workers run.
   uint64_t Attempts() const;
   // Workers waiting because of a pause.
   int PausedWorkers() const { return pool_ ? pool_->Parked() : 0; }
