@@ -70,7 +70,9 @@ int Morvane::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console) 
   }
   const uint64_t seed = request.seed ? *request.seed
                                      : (uint64_t{std::random_device()()} << 32) ^ std::random_device()();
-  Rt.SeedRandom(seed);
+  Run.Seed = seed;
+  Run.SeedGiven = true;
+  Run.Threads = request.threads;
 
   // The start screen measures the free space (and refuses below 2 GB); the
   // preparation estimates the file and asks before a file of 1 GB or more,
@@ -87,8 +89,9 @@ int Morvane::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console) 
   console.EndIfStopped();
 
   console.Say(" Squares written: " + rt::IntText(Writer.SquaresWritten()));
+  // The calculation time with "** Done **", and the seed under it.
+  console.Say(console.OutputRow(Rt.Screen().CursorRow() - 2));
   console.Say(console.OutputRow(Rt.Screen().CursorRow() - 1));
-  console.Say(" Seed: " + std::to_string(seed));
   return console.ExitStatus();
 }
 

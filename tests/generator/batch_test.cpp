@@ -60,8 +60,10 @@ TEST_F(MorvaneBatch, SameFileAsAWindowRunOfTheSameSeed) {
     EXPECT_NE(outcome.out.find(" Seed: 41\n"), std::string::npos);
 
     rt::ScriptedRuntime window;
-    window.SeedRandom(41);
     generator::Morvane program(window);
+    program.Run.Seed = 41;
+    program.Run.SeedGiven = true;
+    program.Run.Threads = 3;
     fs::create_directory("window");
     fs::copy_file("Morvane.ini", "window/Morvane.ini");
     fs::current_path("window");
