@@ -128,6 +128,31 @@ TEST(MorvaneFlow, DefaultJobWritesAHundredMagicSquares) {
   }
 }
 
+// The start screen stays under the options dialog; its advice names the
+// combinations that practically never balance, which the dialog still allows.
+TEST(MorvaneFlow, StartScreenWarnsOfCombinationsThatRarelyBalance) {
+  rt::ScopedTempFolder folder;
+  rt::ScriptedRuntime rt;
+  generator::Morvane program(rt);
+  std::vector<std::string> rows;
+  rt.QueueDialogAnswer([&](rt::DialogHandle& dialog) {
+    for (int r = 1; r <= rt.Screen().RowCount(); ++r) rows.emplace_back(rt.Screen().RowText(r));
+    dialog.PressEsc();
+  });
+  rt.RunProgram([&] { program.Main(); });
+  const std::vector<std::string> advice = {" If you work with magic lines",
+                                           " you should choose",
+                                           " consecutive numbers and",
+                                           " orders greater than 9.",
+                                           "",
+                                           " Random or distinct numbers",
+                                           " from a wide range with magic",
+                                           " lines at small orders",
+                                           " rarely balance."};
+  const auto at = std::search(rows.begin(), rows.end(), advice.begin(), advice.end());
+  EXPECT_NE(at, rows.end()) << "the advice lines are not on the start screen";
+}
+
 TEST(MorvaneFlow, HeaderTagAndBatchSizeByOptions) {
   struct Case {
     Job job;
@@ -237,17 +262,23 @@ TEST(MorvaneFlow, BatchesOfTenTenAndFiveWithProgress) {
   ExpectValidSquares(parsed, run.program.Square, "batches");
 }
 
-// ProcessEvents calls of an undisturbed run of `job` with `seed`.
-int64_t CallsOfFullRun(const Job& job, uint64_t seed) {
+// An undisturbed run of `job` with `seed`: its ProcessEvents calls and its file.
+struct FullRun {
+  int64_t calls = 0;
+  std::string file;
+};
+FullRun RunToTheEnd(const Job& job, uint64_t seed) {
   ProgramRun run(job, seed);
   run.rt.QueueClose();
   run.Go();
   EXPECT_NE(run.Row(9).find("** Done **"), std::string::npos) << job.name;
-  return run.rt.ProcessEventsCalls();
+  const auto files = SquareFiles();
+  return {run.rt.ProcessEventsCalls(), files.size() == 1 ? ReadWholeFile(files[0]) : ""};
 }
 
-// Esc answered Exit, or the close button, at random points of seeded runs:
-// the file always holds whole, valid squares only, all that were finished.
+// Esc answered Exit, or the close button, at random points of seeded runs on
+// five workers: the file always holds whole, valid squares only, all that were
+// finished, and they are the first squares of the undisturbed run.
 TEST(MorvaneFlow, StopsAtRandomPointsLeaveWholeSquaresOnly) {
   const Job jobs[] = {
       {"order 10 all magic", 3, 7, 10, 1, 100, 40, 2},
@@ -259,14 +290,15 @@ TEST(MorvaneFlow, StopsAtRandomPointsLeaveWholeSquaresOnly) {
   rt::RandomSource points(2026);
   for (const Job& job : jobs) {
     const uint64_t seed = 7;
-    const int64_t total = CallsOfFullRun(job, seed);
-    ASSERT_GT(total, 10) << job.name;
+    const FullRun full = RunToTheEnd(job, seed);
+    ASSERT_GT(full.calls, 10) << job.name;
     for (int trial = 0; trial < 16; ++trial) {
       const bool byClose = trial % 2 == 1;
-      const int64_t at = 1 + points.Below(static_cast<uint32_t>(total));
+      const int64_t at = 1 + points.Below(static_cast<uint32_t>(full.calls));
       const std::string where = std::string(job.name) + (byClose ? " close at " : " Esc at ") +
-                                std::to_string(at) + " of " + std::to_string(total);
+                                std::to_string(at) + " of " + std::to_string(full.calls);
       ProgramRun run(job, seed);
+      run.program.Run.Threads = 5;
       if (byClose) {
         run.rt.QueueClose(at);
       } else {
@@ -283,6 +315,10 @@ TEST(MorvaneFlow, StopsAtRandomPointsLeaveWholeSquaresOnly) {
       // The square being generated when the stop came may be missing; no other.
       EXPECT_LE(written, begun) << where;
       EXPECT_GE(written, begun - 1) << where;
+      const auto files = SquareFiles();
+      const std::string text = files.empty() ? "" : ReadWholeFile(files[0]);
+      EXPECT_TRUE(full.file.compare(0, text.size(), text) == 0)
+          << where << ": not the first squares of the run";
       if (!byClose && run.program.Run.RunFinished == 0) {
         ASSERT_FALSE(run.rt.Boxes().empty()) << where;
         EXPECT_EQ(run.rt.Boxes().back().lines,

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/run_blocks.h"
+#include "runtime/random.h"
+
 namespace generator_test {
 
 void WriteSettings(const std::vector<std::string>& lines) {
@@ -71,6 +74,27 @@ ParsedFile ParseSquareFile(std::string_view text, int order, int digits, char se
   }
   parsed.ok = true;
   return parsed;
+}
+
+std::vector<Square> RunSquares(const core::SquareState& options, uint64_t seed, int64_t count) {
+  rt::RandomSource random;
+  core::SquareState s(random);
+  s.Order = options.Order;
+  s.CellCount = options.CellCount;
+  s.LowNumber = options.LowNumber;
+  s.HighNumber = options.HighNumber;
+  s.NumberRange = options.NumberRange;
+  s.NumberMode = options.NumberMode;
+  s.MagicLines = options.MagicLines;
+  s.CreateArrays();
+  s.BuildLineOrder();
+  std::vector<Square> squares;
+  for (int64_t i = 0; i < count; ++i) {
+    random.Seed(core::BlockSeed(seed, static_cast<uint64_t>(i)));
+    s.GenerateSquare();
+    squares.emplace_back(s.Cells.begin() + 1, s.Cells.end());
+  }
+  return squares;
 }
 
 int MagicKinds(const Square& square, int order, int64_t sum) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/square_state.h"
+
 namespace generator_test {
 
 using Square = std::vector<int64_t>;  // row by row, from 0
@@ -26,6 +28,12 @@ struct ParsedFile {
 // exactly `digits` characters (blanks, then digits) joined by `separator` and
 // ends in "\r\n"; an empty line "\r\n" follows each square; nothing else.
 ParsedFile ParseSquareFile(std::string_view text, int order, int digits, char separator);
+
+// The first `count` squares of a run of these options (order, numbers, magic
+// lines) from `seed`, each made alone from a generator seeded by
+// core::BlockSeed(seed, i): what square i of the file must be on any number
+// of threads.
+std::vector<Square> RunSquares(const core::SquareState& options, uint64_t seed, int64_t count);
 
 // Bit set of the kinds of lines that add up to `sum`: 1 rows, 2 columns, 4 both diagonals.
 int MagicKinds(const Square& square, int order, int64_t sum);

@@ -26,6 +26,7 @@ namespace {
 
 using generator_test::ParseSquareFile;
 using generator_test::ReadWholeFile;
+using generator_test::RunSquares;
 using generator_test::SquareFiles;
 using generator_test::WriteSettings;
 
@@ -41,10 +42,13 @@ struct ChildReport {
   std::string how;
 };
 
-// Runs Morvane with `count` squares in a child process whose files may not
-// grow beyond `limit` bytes; `escAt` > 0 presses Esc (answered Exit) at that
-// ProcessEvents call. The child ends the run with the close button while idle.
-ChildReport RunLimited(int64_t count, rlim_t limit, int64_t escAt = 0) {
+constexpr uint64_t kSeed = 5;
+
+// Runs Morvane with `count` squares made from kSeed on `threads` workers in a
+// child process whose files may not grow beyond `limit` bytes; `escAt` > 0
+// presses Esc (answered Exit) at that ProcessEvents call. The child ends the
+// run with the close button while idle.
+ChildReport RunLimited(int64_t count, rlim_t limit, int threads, int64_t escAt = 0) {
   WriteSettings({"1", "0", "50", "1", "2500", std::to_string(count), "2"});
   int fds[2];
   if (pipe(fds) != 0) ADD_FAILURE() << "pipe";
@@ -58,6 +62,9 @@ ChildReport RunLimited(int64_t count, rlim_t limit, int64_t escAt = 0) {
     {
       rt::ScriptedRuntime rt;
       generator::Morvane program(rt);
+      program.Run.Seed = kSeed;
+      program.Run.SeedGiven = true;
+      program.Run.Threads = threads;
       if (escAt > 0) {
         rt.QueueKey(rt::kEscKey, escAt);
         rt.QueueBoxAnswer(1);
@@ -105,16 +112,23 @@ std::string FailureAlert(int64_t written, const std::string& reason) {
          std::to_string(written) + "|" + reason;
 }
 
+// The file holds the run's first `squares` squares, whole and in order.
 void ExpectWholeSquares(int64_t squares) {
   ASSERT_EQ(SquareFiles(), std::vector<std::string>{kFileName});
   const std::string text = ReadWholeFile(kFileName);
   EXPECT_EQ(static_cast<int64_t>(text.size()), squares * kSquareBytes);
   const auto parsed = ParseSquareFile(text, 50, 4, ';');
   ASSERT_TRUE(parsed.ok) << parsed.error;
-  EXPECT_EQ(static_cast<int64_t>(parsed.squares.size()), squares);
-  for (const auto& square : parsed.squares) {
-    for (int64_t v : square) ASSERT_TRUE(v >= 1 && v <= 2500);
-  }
+  rt::ScriptedRuntime rt;
+  generator::Morvane options(rt);
+  generator::OptionEntries entries;
+  entries.NumbersChoice = 1;
+  entries.MagicChoice = 0;
+  entries.OrderEntry = 50;
+  entries.LowEntry = 1;
+  entries.HighEntry = 2500;
+  options.DeriveRunParameters(entries);
+  EXPECT_EQ(parsed.squares, RunSquares(options.Square, kSeed, squares));
 }
 
 TEST(MorvaneWriteFailure, WritesFailingPartWayStopTheRunAtTheLastWholeSquare) {
@@ -122,29 +136,33 @@ TEST(MorvaneWriteFailure, WritesFailingPartWayStopTheRunAtTheLastWholeSquare) {
     const char* name;
     int64_t count;
     rlim_t limit;
+    int threads;
   };
   const Case cases[] = {
-      // Fails in mid-run, on the fifth megabyte.
-      {"mid-run", 1000, 5000777},
+      // Fails in mid-run, on the fifth megabyte, with one worker and with
+      // several making squares ahead of the writer.
+      {"mid-run", 1000, 5000777, 1},
+      {"mid-run, 4 workers", 1000, 5000777, 4},
       // The last rows are handed over on close, and that write fails.
-      {"hand-over on close", 100, 300001},
+      {"hand-over on close", 100, 300001, 4},
       // All 627,600 bytes are still buffered when the run ends: the flush on
       // close fails.
-      {"flush on close", 50, 300001},
+      {"flush on close", 50, 300001, 4},
       // The limit falls exactly on a square's end.
-      {"on a boundary", 10, 3 * kSquareBytes},
+      {"on a boundary", 10, 3 * kSquareBytes, 4},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     rt::ScopedTempFolder folder;
-    const ChildReport report = RunLimited(c.count, c.limit);
+    const ChildReport report = RunLimited(c.count, c.limit, c.threads);
     const int64_t whole = static_cast<int64_t>(c.limit) / kSquareBytes;
-    ASSERT_EQ(report.alerts.size(), 1u) << c.name;
-    EXPECT_EQ(report.alerts[0], FailureAlert(whole, "File too large")) << c.name;
-    EXPECT_EQ(report.how, "EndProgram") << c.name << ": ended by the close button while idle";
-    EXPECT_EQ(report.runFinished, 255) << c.name;
-    EXPECT_EQ(report.lastScreenLines.find("** Done **"), std::string::npos) << c.name;
-    EXPECT_NE(report.lastScreenLines.find("File too large"), std::string::npos) << c.name;
-    EXPECT_LT(report.squaresDone, c.count + 1) << c.name;
+    ASSERT_EQ(report.alerts.size(), 1u);
+    EXPECT_EQ(report.alerts[0], FailureAlert(whole, "File too large"));
+    EXPECT_EQ(report.how, "EndProgram") << "ended by the close button while idle";
+    EXPECT_EQ(report.runFinished, 255);
+    EXPECT_EQ(report.lastScreenLines.find("** Done **"), std::string::npos);
+    EXPECT_NE(report.lastScreenLines.find("File too large"), std::string::npos);
+    EXPECT_LT(report.squaresDone, c.count + 1);
     ExpectWholeSquares(whole);
   }
 }
@@ -153,7 +171,7 @@ TEST(MorvaneWriteFailure, EscExitWithAFailingFlushStillCutsBackToWholeSquares) {
   rt::ScopedTempFolder folder;
   // About 40 squares (500 kB) are still buffered when Esc comes; 23 whole
   // ones fit under the limit.
-  const ChildReport report = RunLimited(1000, 300001, 80);
+  const ChildReport report = RunLimited(1000, 300001, 4, 80);
   ASSERT_EQ(report.alerts.size(), 1u);
   EXPECT_EQ(report.alerts[0], "Do you want to stop the calculation|and exit the program?");
   EXPECT_EQ(report.how, "EndProgram");

@@ -1,0 +1,287 @@
+// Morvane's squares on worker threads: every square of a run handed out in
+// order and equal to the square made alone from its seed, the same square
+// file on any thread count, and a pause, resume and stop that hold even
+// inside attempts that never end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "generator/morvane.h"
+#include "generator/square_workers.h"
+#include "runtime/script/scripted_runtime.h"
+#include "support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using generator_test::ParsedFile;
+using generator_test::ParseSquareFile;
+using generator_test::ReadWholeFile;
+using generator_test::RunSquares;
+using generator_test::SquareFiles;
+using generator_test::WriteSettings;
+
+// The run parameters a settings file gives: numbers (1 random, 2 distinct,
+// 3 consecutive), magic lines, order, lowest and highest number.
+struct Kind {
+  const char* name;
+  int numbers, magic, order, low, high;
+};
+
+// Random numbers 0..1000 with every line magic at order 12: practically no
+// fill ever balances, so every attempt fails and the workers never finish a
+// square.
+constexpr Kind kHopeless{"hopeless", 1, 7, 12, 0, 1000};
+
+std::vector<std::string> Settings(const Kind& kind, int64_t count) {
+  return {std::to_string(kind.numbers), std::to_string(kind.magic), std::to_string(kind.order),
+          std::to_string(kind.low),     std::to_string(kind.high),  std::to_string(count),
+          "2"};
+}
+
+// The options of `kind` as the program derives them, in `program.Square`.
+void Derive(generator::Morvane& program, const Kind& kind) {
+  generator::OptionEntries entries;
+  entries.NumbersChoice = kind.numbers;
+  entries.MagicChoice = kind.magic;
+  entries.OrderEntry = kind.order;
+  entries.LowEntry = kind.low;
+  entries.HighEntry = kind.high;
+  program.DeriveRunParameters(entries);
+}
+
+// Waits up to five seconds for `condition`.
+template <class Condition>
+bool Eventually(Condition condition) {
+  const auto end = std::chrono::steady_clock::now() + 5s;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// ---- the workers on their own ----------------------------------------------
+
+TEST(SquareWorkers, HandOutEverySquareOfTheRunInOrder) {
+  struct Case {
+    Kind kind;
+    int64_t count;
+    int threads;
+  };
+  const Case cases[] = {
+      // Slow squares, one per chunk, more workers than cores would need.
+      {{"consecutive order 10, all lines", 3, 7, 10, 1, 100}, 37, 1},
+      {{"consecutive order 10, all lines", 3, 7, 10, 1, 100}, 37, 3},
+      {{"consecutive order 10, all lines", 3, 7, 10, 1, 100}, 37, 8},
+      // Fast squares: chunks grow to whole slots and the ring wraps many times.
+      {{"random order 3", 1, 0, 3, 1, 9}, 30000, 4},
+      {{"distinct order 6, rows", 2, 1, 6, 1, 40}, 700, 5},
+      // Fewer squares than threads: one worker per square.
+      {{"random order 40", 1, 0, 40, 0, 99999}, 2, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind.name << ", " << c.count << " squares, "
+                                    << c.threads << " threads");
+    rt::ScriptedRuntime rt;
+    generator::Morvane program(rt);
+    Derive(program, c.kind);
+    const auto expected = RunSquares(program.Square, 2026, c.count);
+
+    generator::SquareWorkers workers;
+    workers.Start(program.Square, 2026, c.threads, c.count);
+    EXPECT_EQ(workers.Threads(), std::min<int64_t>(c.threads, c.count));
+    EXPECT_LE(workers.Slots(), 2 * workers.Threads());
+    const size_t cells = static_cast<size_t>(program.Square.CellCount);
+    for (int64_t i = 0; i < c.count; ++i) {
+      const int32_t* square = nullptr;
+      for (int tries = 0; square == nullptr && tries < 1000; ++tries) {
+        square = workers.NextSquare(10ms);
+      }
+      ASSERT_NE(square, nullptr) << "square " << i << " never came";
+      const std::vector<int64_t> got(square + 1, square + 1 + cells);
+      ASSERT_EQ(got, expected[static_cast<size_t>(i)]) << "square " << i;
+    }
+    workers.Stop();
+  }
+}
+
+TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) {
+  rt::ScriptedRuntime rt;
+  generator::Morvane program(rt);
+  Derive(program, kHopeless);
+  generator::SquareWorkers workers;
+  workers.Start(program.Square, 1, 3, 10);
+  ASSERT_TRUE(Eventually([&] { return workers.Attempts() > 0; }));
+
+  workers.Pause();
+  ASSERT_TRUE(Eventually([&] { return workers.PausedWorkers() == 3; }))
+      << workers.PausedWorkers() << " of 3 workers paused";
+  const uint64_t paused = workers.Attempts();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(workers.Attempts(), paused) << "attempts made during the pause";
+  EXPECT_EQ(workers.NextSquare(1ms), nullptr);
+
+  workers.Resume();
+  EXPECT_TRUE(Eventually([&] { return workers.Attempts() > paused; })) << "no attempt after resume";
+  EXPECT_TRUE(Eventually([&] { return workers.PausedWorkers() == 0; }));
+
+  // Every worker is inside an attempt that never ends: the stop must reach it there.
+  const auto before = std::chrono::steady_clock::now();
+  workers.Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+  const uint64_t stopped = workers.Attempts();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(workers.Attempts(), stopped);
+}
+
+// ---- the program on worker threads -------------------------------------------
+
+struct ThreadedRun {
+  rt::ScopedTempFolder folder;
+  rt::ScriptedRuntime rt;
+  generator::Morvane program{rt};
+  rt::RunOutcome outcome;
+
+  ThreadedRun(const Kind& kind, int64_t count, int threads) {
+    WriteSettings(Settings(kind, count));
+    program.Run.Threads = threads;
+  }
+  void GivenSeed(uint64_t seed) {
+    program.Run.Seed = seed;
+    program.Run.SeedGiven = true;
+  }
+  void Go() {
+    rt.QueueClose();
+    outcome = rt.RunProgram([&] { program.Main(); });
+  }
+  std::string File() const {
+    const auto files = SquareFiles();
+    return files.size() == 1 ? ReadWholeFile(files[0]) : std::string("(no single file)");
+  }
+  std::string Row(int row) const { return std::string(rt.Screen().RowText(row)); }
+};
+
+TEST(MorvaneThreads, TheSquareFileIsTheSameOnOneAndFiveThreads) {
+  const struct {
+    Kind kind;
+    int64_t count;
+  } jobs[] = {
+      {{"consecutive order 12, all lines", 3, 7, 12, 1, 144}, 40},
+      {{"random order 8, batches of 1000", 1, 0, 8, 1, 64}, 2500},
+      {{"distinct order 30, rows", 2, 1, 30, 1, 5000}, 25},
+      {{"random order 120, several writer buffers", 1, 0, 120, 0, 999}, 30},
+  };
+  for (const auto& job : jobs) {
+    SCOPED_TRACE(job.kind.name);
+    std::string files[2];
+    const int threads[2] = {1, 5};
+    for (int k = 0; k < 2; ++k) {
+      ThreadedRun run(job.kind, job.count, threads[k]);
+      run.GivenSeed(77);
+      run.Go();
+      ASSERT_EQ(run.outcome.how, rt::RunEnd::EndProgram);
+      ASSERT_NE(run.Row(9).find("** Done **"), std::string::npos);
+      EXPECT_EQ(run.Row(10), " Seed: 77");
+      files[k] = run.File();
+      if (k == 0) {
+        // Square i of the file is square i of the run's seed.
+        const core::SquareState& s = run.program.Square;
+        const ParsedFile parsed = ParseSquareFile(files[0], s.Order, rt::DigitCount(s.HighNumber), ';');
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        EXPECT_EQ(parsed.squares, RunSquares(s, 77, job.count));
+      }
+    }
+    EXPECT_TRUE(files[0] == files[1]) << "the files of 1 and 5 threads differ";
+
+    ThreadedRun other(job.kind, job.count, 5);
+    other.GivenSeed(78);
+    other.Go();
+    EXPECT_NE(other.File(), files[0]) << "another seed gave the same file";
+  }
+}
+
+// Without a given seed the run draws one; the seed shown under the result
+// makes the same file again, on another thread count.
+TEST(MorvaneThreads, TheSeedShownMakesTheSameFileAgain) {
+  const Kind kind{"consecutive order 10, all lines", 3, 7, 10, 1, 100};
+  ThreadedRun first(kind, 30, 2);
+  first.rt.SeedRandom(20261218);
+  first.Go();
+  const std::string seedRow = first.Row(10);
+  ASSERT_EQ(seedRow.rfind(" Seed: ", 0), 0u) << seedRow;
+  const uint64_t seed = std::stoull(seedRow.substr(7));
+  EXPECT_EQ(seed, first.program.Run.Seed);
+
+  ThreadedRun again(kind, 30, 7);
+  again.GivenSeed(seed);
+  again.Go();
+  EXPECT_EQ(again.Row(10), seedRow);
+  EXPECT_TRUE(again.File() == first.File());
+}
+
+// The first Esc comes early, the second after at least half a second of waits:
+// while each question is open the workers make no attempt, after Continue they
+// go on, and Exit ends the run with its (empty) file.
+TEST(MorvaneThreads, EscPausesTheWorkersWhileTheQuestionIsOpen) {
+  ThreadedRun run(kHopeless, 5, 3);
+  struct Seen {
+    uint64_t atOpen, beforeAnswer;
+    int paused;
+  };
+  std::vector<Seen> seen;
+  run.rt.SetBoxHook([&](const rt::BoxRecord&) {
+    generator::SquareWorkers& workers = run.program.Workers;
+    Eventually([&] { return workers.PausedWorkers() == workers.Threads(); });
+    const uint64_t atOpen = workers.Attempts();
+    std::this_thread::sleep_for(50ms);
+    seen.push_back({atOpen, workers.Attempts(), workers.PausedWorkers()});
+    run.rt.QueueBoxAnswer(seen.size() == 1 ? 2 : 1);  // Continue, then Exit
+  });
+  run.rt.QueueKey(rt::kEscKey, 20);
+  run.rt.QueueKey(rt::kEscKey, 120);
+  run.Go();
+
+  ASSERT_EQ(seen.size(), 2u);
+  for (const Seen& s : seen) {
+    EXPECT_EQ(s.paused, 3) << "workers paused while the question was open";
+    EXPECT_EQ(s.beforeAnswer, s.atOpen) << "attempts made while the question was open";
+  }
+  EXPECT_GT(seen[0].atOpen, 0u);
+  EXPECT_GT(seen[1].atOpen, seen[0].beforeAnswer) << "no attempt after Continue";
+  EXPECT_EQ(run.outcome.how, rt::RunEnd::EndProgram);
+  EXPECT_EQ(run.program.Run.SquaresDone, 0);
+  EXPECT_EQ(run.File(), "");
+}
+
+// After a second without a finished square the progress row shows the attempts
+// made so far; squares that come quickly leave the row to the count alone.
+TEST(MorvaneThreads, AttemptsShowWhileNoSquareComes) {
+  ThreadedRun run(kHopeless, 5, 2);
+  std::string row6;
+  uint64_t attempts = 0;
+  run.rt.SetBoxHook([&](const rt::BoxRecord& box) {
+    row6 = box.screen.at(5);
+    attempts = run.program.Workers.Attempts();
+    run.rt.QueueBoxAnswer(1);
+  });
+  // Each wait for a square is 5 ms: 400 of them pass the second.
+  run.rt.QueueKey(rt::kEscKey, 400);
+  run.Go();
+  const std::string label = "   Attempts: ";
+  ASSERT_EQ(row6.substr(0, 21), std::string(21, ' ')) << "no count before the first square";
+  ASSERT_EQ(row6.substr(21, label.size()), label) << row6;
+  const uint64_t shown = std::stoull(row6.substr(21 + label.size()));
+  EXPECT_GT(shown, 0u);
+  EXPECT_LE(shown, attempts);
+
+  ThreadedRun quick({"consecutive order 10, all lines", 3, 7, 10, 1, 100}, 30, 3);
+  quick.Go();
+  EXPECT_EQ(quick.Row(6), std::string(20, ' ') + "30");
+}
+
+}  // namespace
