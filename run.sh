@@ -3,6 +3,7 @@
 #
 #   ./run.sh tarnquist | morvane | pondwright | brimhold   start that program in the current folder
 #   ./run.sh test                               run every test
+#   ./run.sh package                            build the Debian package into build/
 #
 # Installs whatever Debian packages the build needs and are missing (with sudo
 # when not root), then builds in Release mode into build/ beside this script.
@@ -11,11 +12,13 @@ set -euo pipefail
 readonly SOURCE_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 readonly BUILD_DIR="${SOURCE_DIR}/build"
 readonly PACKAGES=(g++ cmake qt6-base-dev fonts-liberation libgtest-dev libbenchmark-dev)
-# The end-to-end tests drive the built programs on a virtual X display.
-readonly TEST_PACKAGES=(xvfb xdotool)
+# The end-to-end tests drive the built programs on a virtual X display; the
+# package (built by its test too) takes its dependencies from dpkg-shlibdeps.
+readonly TEST_PACKAGES=(xvfb xdotool dpkg-dev)
+readonly PACKAGE_PACKAGES=(dpkg-dev)
 
 usage() {
-  echo "Usage: $0 tarnquist|morvane|pondwright|brimhold|test" >&2
+  echo "Usage: $0 tarnquist|morvane|pondwright|brimhold|test|package" >&2
   exit 2
 }
 
@@ -65,6 +68,12 @@ case "$1" in
     cd "${BUILD_DIR}"
     # A test that hangs fails after ten minutes instead of holding up the run.
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 600
+    ;;
+  package)
+    install_missing_packages "${PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+    build
+    cd "${BUILD_DIR}"
+    cpack -G DEB
     ;;
   *)
     usage
