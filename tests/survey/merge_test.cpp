@@ -118,6 +118,46 @@ TEST_F(Merge, RunsOfTwoSeedsAddUpAndKeepTheirExtremes) {
   }
 }
 
+// The files of one run made in one piece, and made in ranges (in any order,
+// on any thread count) and merged, are the same files.
+TEST_F(Merge, ARunSplitIntoRangesAndMergedEqualsTheOnePieceRun) {
+  const struct {
+    const char* kind;
+    std::string settings;
+    std::vector<std::pair<std::string, std::string>> ranges;  // --squares, --threads
+  } cases[] = {
+      {"random order 12, the whole run as one range", order12_,
+       {{"0..699", "2"}}},
+      {"consecutive order 6, four ranges",
+       "3\r\n0\r\n0\r\n6\r\n1\r\n36\r\n5000\r\n3\r\n3\r\n",
+       {{"3072..4095", "1"}, {"0..1023", "3"}, {"4096..4999", "2"}, {"1024..3071", "4"}}},
+      {"lake order 12, two ranges", "3\r\n0\r\n1\r\n12\r\n1\r\n144\r\n2100\r\n3\r\n3\r\n",
+       {{"1024..2099", "2"}, {"0..1023", "1"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Survey(c.settings, "23", "whole");
+    std::vector<std::string> parts;
+    for (size_t i = 0; i < c.ranges.size(); ++i) {
+      const std::string out = "part" + std::to_string(i);
+      WriteAll("run.ini", c.settings);
+      const auto outcome = test_support::RunProgram(
+          {program_, "--batch", "--settings", "run.ini", "--seed", "23", "--squares",
+           c.ranges[i].first, "--threads", c.ranges[i].second, "--out", out},
+          folder_.Path());
+      ASSERT_EQ(outcome.status, 0) << outcome.err;
+      parts.push_back(Only(out, " data.csv"));
+      parts.push_back(Only(out, " squares.csv"));
+    }
+    const auto outcome = MergeInto("merged", parts);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    for (const char* suffix : {" data.csv", " squares.csv"})
+      EXPECT_EQ(ReadAll(Only("merged", suffix)), ReadAll(Only("whole", suffix))) << suffix;
+    for (const auto& entry : fs::directory_iterator("."))
+      if (entry.is_directory()) fs::remove_all(entry.path());
+  }
+}
+
 TEST_F(Merge, MismatchesAreRefusedAndNothingIsWritten) {
   Survey(order12_, "1", "a");
   Survey(order12_, "2", "b");
