@@ -9,28 +9,12 @@
 #include "survey_test_support.h"
 #include "tests/support/program_run.h"
 
-#ifndef TARNQUIST_PATH
-#define TARNQUIST_PATH ""
-#endif
-
 namespace survey_test {
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::ProgramRun;
 using test_support::RunProgram;
-
-// Files in `folder` whose name ends in `suffix`, sorted.
-std::vector<std::string> FilesIn(const std::string& folder, const std::string& suffix) {
-  std::vector<std::string> names;
-  if (!fs::is_directory(folder)) return names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().string();
-    if (name.ends_with(suffix)) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The nine lines of "Retention.ini".
 struct Settings {
@@ -69,7 +53,7 @@ class Batch : public SurveyFlow {
     args.insert(args.begin(), {program_, "--batch"});
     return RunProgram(args, folder_.Path());
   }
-  const std::string program_ = TARNQUIST_PATH;
+  const std::string program_ = kTarnquistProgram;
 };
 
 TEST_F(Batch, SameFilesAsAWindowRunOfTheSameSeed) {

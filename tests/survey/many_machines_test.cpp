@@ -7,24 +7,13 @@
 #include "tests/support/program_run.h"
 #include "tests/support/virtual_display.h"
 
-#ifndef TARNQUIST_PATH
-#define TARNQUIST_PATH ""
-#endif
-
 namespace survey_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string OnlyFile(const std::string& folder, const std::string& suffix) {
-  std::vector<std::string> found;
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.path().string().ends_with(suffix)) found.push_back(entry.path().string());
-  return found.size() == 1 ? found[0] : std::string();
-}
-
 TEST(ManyMachines, FourRangeJobsThroughGnuParallelMergeIntoTheOnePieceRun) {
-  const std::string program = TARNQUIST_PATH;
+  const std::string& program = kTarnquistProgram;
   if (!fs::exists(program)) GTEST_SKIP() << "tarnquist not built";
   if (!test_support::OnPath("parallel")) GTEST_SKIP() << "GNU parallel not installed";
   rt::ScopedTempFolder folder;
@@ -44,15 +33,15 @@ TEST(ManyMachines, FourRangeJobsThroughGnuParallelMergeIntoTheOnePieceRun) {
   for (int job = 1; job <= 4; ++job) {
     const std::string out = "part-" + std::to_string(job);
     ASSERT_TRUE(fs::is_directory(out)) << out;
-    parts.push_back(OnlyFile(out, " data.csv"));
-    parts.push_back(OnlyFile(out, " squares.csv"));
+    parts.push_back(OnlyFileIn(out, " data.csv"));
+    parts.push_back(OnlyFileIn(out, " squares.csv"));
   }
   std::vector<std::string> merge = {program, "--merge", "merged"};
   merge.insert(merge.end(), parts.begin(), parts.end());
   const auto merged = test_support::RunProgram(merge);
   ASSERT_EQ(merged.status, 0) << merged.err;
   for (const char* suffix : {" data.csv", " squares.csv"})
-    EXPECT_EQ(ReadAll(OnlyFile("merged", suffix)), ReadAll(OnlyFile("whole", suffix))) << suffix;
+    EXPECT_EQ(ReadAll(OnlyFileIn("merged", suffix)), ReadAll(OnlyFileIn("whole", suffix))) << suffix;
 }
 
 }  // namespace

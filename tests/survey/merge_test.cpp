@@ -8,10 +8,6 @@
 #include "survey_test_support.h"
 #include "tests/support/program_run.h"
 
-#ifndef TARNQUIST_PATH
-#define TARNQUIST_PATH ""
-#endif
-
 namespace survey_test {
 namespace {
 
@@ -33,12 +29,6 @@ class Merge : public ::testing::Test {
   test_support::ProgramOutcome MergeInto(const std::string& out, std::vector<std::string> files) {
     files.insert(files.begin(), {program_, "--merge", out});
     return test_support::RunProgram(files, folder_.Path());
-  }
-  static std::string Only(const std::string& folder, const std::string& suffix) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder))
-      if (entry.path().string().ends_with(suffix)) found.push_back(entry.path().string());
-    return found.size() == 1 ? found[0] : std::string();
   }
   // "Name,value" lines of a data file after its classes, and its classes.
   struct DataFile {
@@ -62,21 +52,21 @@ class Merge : public ::testing::Test {
   }
 
   rt::ScopedTempFolder folder_;
-  const std::string program_ = TARNQUIST_PATH;
+  const std::string program_ = kTarnquistProgram;
   const std::string order12_ = "1\r\n0\r\n0\r\n12\r\n1\r\n60\r\n700\r\n3\r\n3\r\n";
 };
 
 TEST_F(Merge, RunsOfTwoSeedsAddUpAndKeepTheirExtremes) {
   Survey(order12_, "1", "a");
   Survey(order12_, "2", "b");
-  const auto outcome = MergeInto("m", {Only("a", " data.csv"), Only("a", " squares.csv"),
-                                       Only("b", " squares.csv"), Only("b", " data.csv")});
+  const auto outcome = MergeInto("m", {OnlyFileIn("a", " data.csv"), OnlyFileIn("a", " squares.csv"),
+                                       OnlyFileIn("b", " squares.csv"), OnlyFileIn("b", " data.csv")});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.out.rfind(" Merged 2 runs of RN-N 12x12 from 1 to 60: 1400 squares", 0), 0u)
       << outcome.out;
 
-  const DataFile a = Read(Only("a", " data.csv")), b = Read(Only("b", " data.csv"));
-  const DataFile m = Read(Only("m", " data.csv"));
+  const DataFile a = Read(OnlyFileIn("a", " data.csv")), b = Read(OnlyFileIn("b", " data.csv"));
+  const DataFile m = Read(OnlyFileIn("m", " data.csv"));
   std::map<int64_t, int64_t> classes = a.classes;
   for (const auto& [label, count] : b.classes) classes[label] += count;
   // The merged file lists the classes from the lowest to the highest, gaps as 0.
@@ -96,7 +86,7 @@ TEST_F(Merge, RunsOfTwoSeedsAddUpAndKeepTheirExtremes) {
   EXPECT_EQ(m.totals.count("Range"), 0u);
   EXPECT_EQ(m.totals.count("Seed"), 0u);
   // The average comes from the totals, not from the parts' rounded averages.
-  const std::vector<std::string> lines = ReadLines(Only("m", " data.csv"));
+  const std::vector<std::string> lines = ReadLines(OnlyFileIn("m", " data.csv"));
   EXPECT_EQ(lines[5], "Water,Squares,Average," +
                           rt::RealText(std::round(static_cast<double>(total) / 1400 * 1000) / 1000));
 
@@ -112,9 +102,9 @@ TEST_F(Merge, RunsOfTwoSeedsAddUpAndKeepTheirExtremes) {
     const bool fromA = std::string(name) == "min"
                            ? std::stoll(a.totals.at("Minimum")) <= std::stoll(b.totals.at("Minimum"))
                            : std::stoll(a.totals.at("Maximum")) >= std::stoll(b.totals.at("Maximum"));
-    const auto expected = block(Only(fromA ? "a" : "b", " squares.csv"), name);
+    const auto expected = block(OnlyFileIn(fromA ? "a" : "b", " squares.csv"), name);
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(block(Only("m", " squares.csv"), name), expected);
+    EXPECT_EQ(block(OnlyFileIn("m", " squares.csv"), name), expected);
   }
 }
 
@@ -146,13 +136,13 @@ TEST_F(Merge, ARunSplitIntoRangesAndMergedEqualsTheOnePieceRun) {
            c.ranges[i].first, "--threads", c.ranges[i].second, "--out", out},
           folder_.Path());
       ASSERT_EQ(outcome.status, 0) << outcome.err;
-      parts.push_back(Only(out, " data.csv"));
-      parts.push_back(Only(out, " squares.csv"));
+      parts.push_back(OnlyFileIn(out, " data.csv"));
+      parts.push_back(OnlyFileIn(out, " squares.csv"));
     }
     const auto outcome = MergeInto("merged", parts);
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     for (const char* suffix : {" data.csv", " squares.csv"})
-      EXPECT_EQ(ReadAll(Only("merged", suffix)), ReadAll(Only("whole", suffix))) << suffix;
+      EXPECT_EQ(ReadAll(OnlyFileIn("merged", suffix)), ReadAll(OnlyFileIn("whole", suffix))) << suffix;
     for (const auto& entry : fs::directory_iterator("."))
       if (entry.is_directory()) fs::remove_all(entry.path());
   }
@@ -167,7 +157,7 @@ TEST_F(Merge, MismatchesAreRefusedAndNothingIsWritten) {
   Survey("1\r\n1\r\n0\r\n12\r\n1\r\n60\r\n20\r\n3\r\n3\r\n", "1", "magic");
   Survey("3\r\n0\r\n1\r\n12\r\n1\r\n144\r\n20\r\n3\r\n3\r\n", "1", "lake");
   Survey("3\r\n0\r\n0\r\n12\r\n1\r\n144\r\n20\r\n3\r\n3\r\n", "1", "nolake");
-  const std::string aData = Only("a", " data.csv"), aSquares = Only("a", " squares.csv");
+  const std::string aData = OnlyFileIn("a", " data.csv"), aSquares = OnlyFileIn("a", " squares.csv");
   // A data file of an older run: no totals after its classes.
   std::vector<std::string> old = ReadLines(aData);
   old.resize(static_cast<size_t>(std::find(old.begin() + 7, old.end(), "") - old.begin()));
@@ -180,17 +170,17 @@ TEST_F(Merge, MismatchesAreRefusedAndNothingIsWritten) {
     std::vector<std::string> files;
     std::string message;
   } cases[] = {
-      {{aData, Only("range", " data.csv")}, "runs of different kinds cannot be merged: " + aData +
+      {{aData, OnlyFileIn("range", " data.csv")}, "runs of different kinds cannot be merged: " + aData +
                                                 " is RN-N 12x12 from 1 to 60, "},
-      {{aData, Only("order", " data.csv")}, "runs of different kinds cannot be merged"},
-      {{aData, Only("magic", " data.csv")}, "runs of different kinds cannot be merged"},
-      {{Only("lake", " data.csv"), Only("nolake", " data.csv")},
-       "runs of different kinds cannot be merged: " + Only("lake", " data.csv") +
+      {{aData, OnlyFileIn("order", " data.csv")}, "runs of different kinds cannot be merged"},
+      {{aData, OnlyFileIn("magic", " data.csv")}, "runs of different kinds cannot be merged"},
+      {{OnlyFileIn("lake", " data.csv"), OnlyFileIn("nolake", " data.csv")},
+       "runs of different kinds cannot be merged: " + OnlyFileIn("lake", " data.csv") +
            " is CN-N 12x12 from 1 to 144 with a lake"},
       {{aData, aData}, "squares 0..699 of seed 1 are in both "},
-      {{aSquares, Only("b", " data.csv")}, aSquares + " comes without its data file " + aData},
-      {{aData, aSquares, Only("b", " data.csv")},
-       Only("b", " data.csv") + " comes without its squares file"},
+      {{aSquares, OnlyFileIn("b", " data.csv")}, aSquares + " comes without its data file " + aData},
+      {{aData, aSquares, OnlyFileIn("b", " data.csv")},
+       OnlyFileIn("b", " data.csv") + " comes without its squares file"},
       {{aData, "run.ini"}, "run.ini is neither a data file"},
       {{aData, "old/R data.csv"}, "old/R data.csv has no totals"},
   };

@@ -16,6 +16,22 @@ std::vector<std::string> FilesEndingIn(const std::string& suffix) {
   return names;
 }
 
+std::vector<std::string> FilesIn(const std::string& folder, const std::string& suffix) {
+  std::vector<std::string> names;
+  if (!std::filesystem::is_directory(folder)) return names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().string();
+    if (name.ends_with(suffix)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string OnlyFileIn(const std::string& folder, const std::string& suffix) {
+  const std::vector<std::string> names = FilesIn(folder, suffix);
+  return names.size() == 1 ? names[0] : std::string();
+}
+
 std::vector<int64_t> ReferenceLevels(const std::vector<int32_t>& cells, int n) {
   const int count = n * n;
   int64_t top = 0;

@@ -149,6 +149,19 @@ inline void WriteAll(const std::string& path, const std::string& text) {
 
 // Files in the current folder whose name ends in `suffix`.
 std::vector<std::string> FilesEndingIn(const std::string& suffix);
+// Paths of the files in `folder` whose name ends in `suffix`, sorted (none
+// when the folder does not exist), and the only one of them ("" unless
+// there is exactly one).
+std::vector<std::string> FilesIn(const std::string& folder, const std::string& suffix);
+std::string OnlyFileIn(const std::string& folder, const std::string& suffix);
+
+// The built program, for the tests that start it as a shell would; empty
+// when the build has none.
+#ifdef TARNQUIST_PATH
+inline const std::string kTarnquistProgram = TARNQUIST_PATH;
+#else
+inline const std::string kTarnquistProgram;
+#endif
 
 // Water levels by relaxation: start every interior cell at the highest cell,
 // then lower each cell to max(height, lowest neighbour level) until nothing
