@@ -14,11 +14,12 @@
 int main(int argc, char** argv) {
   cli::CommandLine line("tarnquist", "Surveys the water retention of many random number squares.",
                         std::string(survey::kVersionText));
-  line.Synopsis("--batch [--settings FILE] [--seed N] [--threads N] [--out DIR]")
+  line.Synopsis("--batch [--settings FILE] [--seed N] [--threads N] [--squares A..B] [--out DIR]")
       .Synopsis("--merge OUT_DIR FILE...")
       .Operands("FILE...", "the data files (and squares files) of runs to merge with --merge")
       .Flag("batch", "run the survey of the settings file without a window")
       .Value("settings", "FILE", "settings of a batch run (default: Retention.ini)")
+      .Value("squares", "A..B", "make only squares A..B of the run (from 0, A a multiple of 1024)")
       .Value("out", "DIR", "folder of a batch run's result files (default: the current one)")
       .Value("merge", "OUT_DIR", "merge the result files of runs of one kind into OUT_DIR")
       .Value("seed", "N", "seed of the run's random squares (default: from the system)")
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   if (!line.ReadNumber("seed", 0, UINT64_MAX, seed, std::cerr) ||
       !line.ReadNumber("threads", 1, 1024, threads, std::cerr))
     return cli::kUsageStatus;
-  for (const char* batchOnly : {"settings", "out"})
+  for (const char* batchOnly : {"settings", "out", "squares"})
     if (line.Has(batchOnly) && !line.Has("batch"))
       return line.UsageError(std::string("option '--") + batchOnly + "' needs --batch", std::cerr);
 
@@ -52,6 +53,14 @@ int main(int argc, char** argv) {
     survey::BatchRequest request;
     if (const auto settings = line.Text("settings")) request.settingsFile = *settings;
     if (const auto out = line.Text("out")) request.outFolder = *out;
+    if (const auto squares = line.Text("squares")) {
+      const std::optional<cli::NumberRange> range = cli::ParseRange(*squares);
+      if (!range || range->last > static_cast<uint64_t>(INT64_MAX))
+        return line.UsageError("option '--squares' expects A..B, two whole numbers with A <= B, not '" +
+                                   *squares + "'",
+                               std::cerr);
+      request.squares.emplace(static_cast<int64_t>(range->first), static_cast<int64_t>(range->last));
+    }
     if (line.Has("seed")) request.seed = seed;
     request.threads = static_cast<int>(threads);
     rt::ConsoleRuntime console({.program = "tarnquist"});

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "survey/survey_options.h"
 
@@ -13,6 +14,8 @@ struct BatchRequest {
   std::string outFolder;            // empty: the current folder
   std::optional<uint64_t> seed;     // none: one from the system's entropy
   int threads = 1;
+  // Squares first..last of the run only (from 0, both included); none: all.
+  std::optional<std::pair<int64_t, int64_t>> squares;
 };
 
 }  // namespace survey

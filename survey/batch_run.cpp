@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "core/run_blocks.h"
 #include "runtime/settings_check.h"
 #include "survey/tarnquist.h"
 
@@ -66,6 +67,27 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   SurveyOptions options;
   if (!LoadBatchSettings(request.settingsFile, options, console)) return rt::kStatusRefused;
   DeriveRunParameters(options);
+  // A part of the run: its first square opens a block, so that it draws the
+  // squares the whole run would draw there.
+  int64_t firstSquare = 0;
+  if (request.squares) {
+    const auto [first, last] = *request.squares;
+    const int64_t runSquares = Params.SquareCount;
+    if (first % core::kBlockSquares != 0) {
+      console.Complain("--squares " + rt::IntText(first) + ".." + rt::IntText(last) +
+                       ": the first square must be a multiple of " +
+                       rt::IntText(core::kBlockSquares));
+      return rt::kStatusRefused;
+    }
+    if (last >= runSquares) {
+      console.Complain("--squares " + rt::IntText(first) + ".." + rt::IntText(last) +
+                       ": the run of " + request.settingsFile + " has squares 0.." +
+                       rt::IntText(runSquares - 1));
+      return rt::kStatusRefused;
+    }
+    firstSquare = first;
+    Params.SquareCount = last - first + 1;
+  }
 
   // The result files go to the output folder, made when it is missing.
   if (!request.outFolder.empty()) {
@@ -88,7 +110,7 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   PrepareRun();
   Run.RangeKnown = true;
   Run.Seed = seed;
-  Run.FirstSquare = 0;
+  Run.FirstSquare = firstSquare;
   console.SayScreen();
 
   const int64_t total = std::max<int64_t>(Params.SquareCount, 0);

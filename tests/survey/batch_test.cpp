@@ -160,6 +160,29 @@ TEST_F(Batch, BadSettingsFilesGiveStatusTwoAndNameTheLine) {
   EXPECT_EQ(missing.err, "tarnquist: cannot read the settings file Retention.ini: no such file\n");
 }
 
+TEST_F(Batch, RangesOutsideTheRunOrOffABlockAreRefused) {
+  WriteAll("Retention.ini", Settings{3, 0, 0, 5, 1, 25, 3000, 0, 3}.Text());
+  const struct {
+    const char* squares;
+    const char* message;
+  } cases[] = {
+      {"1000..2047", "tarnquist: --squares 1000..2047: the first square must be a multiple of 1024\n"},
+      {"2048..3000", "tarnquist: --squares 2048..3000: the run of Retention.ini has squares 0..2999\n"},
+      {"7..5", "tarnquist: option '--squares' expects A..B, two whole numbers with A <= B, not '7..5'\n"},
+      {"1..x", "tarnquist: option '--squares' expects A..B, two whole numbers with A <= B, not '1..x'\n"},
+  };
+  for (const auto& c : cases) {
+    const auto outcome = RunBatch({"--squares", c.squares, "--out", "results"});
+    EXPECT_EQ(outcome.status, 2) << c.squares;
+    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1), c.message);
+    EXPECT_FALSE(fs::exists("results"));
+  }
+  // The last block of a run may be short.
+  const auto outcome = RunBatch({"--squares", "2048..2999", "--out", "results"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find(" Number of squares: 952\n"), std::string::npos) << outcome.out;
+}
+
 TEST_F(Batch, AnOutputFolderThatCannotBeMadeGivesStatusOne) {
   WriteAll("Retention.ini", Settings{3, 0, 0, 5, 1, 25, 100, 0, 3}.Text());
   WriteAll("plain-file", "x");
