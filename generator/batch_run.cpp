@@ -3,11 +3,9 @@
 // the same free-space checks (refused instead of asked, unless --yes) and the
 // same guarantee of whole squares when a stop or a write failure ends it.
 #include <array>
-#include <filesystem>
 #include <random>
 
 #include "generator/morvane.h"
-#include "runtime/settings_check.h"
 
 namespace generator {
 namespace {
@@ -32,22 +30,9 @@ int Morvane::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console) 
   SetupWindow(kVersion);
   SetDefaults();
 
-  const std::string& path = request.settingsFile;
-  if (!Rt.FileExists(path) || !Rt.OpenFile(kSettingsChannel, rt::FileMode::Reading, path)) {
-    const std::string reason =
-        Rt.FileExists(path) ? Rt.Files().LastError(kSettingsChannel) : std::string("no such file");
-    Rt.CloseFile(kSettingsChannel);
-    console.Complain("cannot read the settings file " + path + ": " + reason);
-    return rt::kStatusRefused;
-  }
   std::array<double, kSettingsFields.size()> values{};
-  const std::optional<std::string> fault =
-      rt::ReadCheckedSettings(Rt.Files(), kSettingsChannel, kSettingsFields, values);
-  Rt.CloseFile(kSettingsChannel);
-  if (fault) {
-    console.Complain("bad settings file " + path + ", " + *fault);
+  if (!console.ReadSettings(request.settingsFile, kSettingsChannel, kSettingsFields, values))
     return rt::kStatusRefused;
-  }
   OptionEntries entries;
   entries.NumbersChoice = static_cast<int32_t>(values[0]);
   entries.MagicChoice = static_cast<int32_t>(values[1]);
@@ -58,16 +43,8 @@ int Morvane::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console) 
   entries.SeparatorChoice = static_cast<int32_t>(values[6]);
   DeriveRunParameters(entries);
 
-  if (!request.outFolder.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(request.outFolder, error);
-    if (!error) std::filesystem::current_path(request.outFolder, error);
-    if (error) {
-      console.Complain("cannot write into the folder " + request.outFolder + ": " +
-                       error.message());
-      return rt::kStatusFileFailure;
-    }
-  }
+  if (!request.outFolder.empty() && !console.EnterFolder(request.outFolder))
+    return rt::kStatusFileFailure;
   const uint64_t seed = request.seed ? *request.seed
                                      : (uint64_t{std::random_device()()} << 32) ^ std::random_device()();
   Run.Seed = seed;

@@ -2,13 +2,9 @@
 // by the same procedures as in the window on the console runtime. The header
 // and the final result go to standard output, the progress to standard error.
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <random>
 
 #include "core/run_blocks.h"
-#include "runtime/settings_check.h"
 #include "survey/tarnquist.h"
 
 namespace survey {
@@ -29,26 +25,12 @@ constexpr std::array<rt::SettingsField, 9> kSettingsFields = {{
     {"the files to create (0 none, 1 squares, 2 retention data, 3 both)", 0, 3, true},
 }};
 
-
 }  // namespace
 
 bool Tarnquist::LoadBatchSettings(const std::string& path, SurveyOptions& options,
                                   rt::ConsoleRuntime& console) {
-  if (!Rt.FileExists(path) || !Rt.OpenFile(kSettingsChannel, rt::FileMode::Reading, path)) {
-    const std::string reason = Rt.FileExists(path) ? Rt.Files().LastError(kSettingsChannel)
-                                                   : std::string("no such file");
-    Rt.CloseFile(kSettingsChannel);
-    console.Complain("cannot read the settings file " + path + ": " + reason);
-    return false;
-  }
   std::array<double, kSettingsFields.size()> values{};
-  const std::optional<std::string> fault =
-      rt::ReadCheckedSettings(Rt.Files(), kSettingsChannel, kSettingsFields, values);
-  Rt.CloseFile(kSettingsChannel);
-  if (fault) {
-    console.Complain("bad settings file " + path + ", " + *fault);
-    return false;
-  }
+  if (!console.ReadSettings(path, kSettingsChannel, kSettingsFields, values)) return false;
   options.NumbersChoice = static_cast<int32_t>(values[0]);
   options.MagicChoice = static_cast<int32_t>(values[1]);
   options.LakeChoice = static_cast<int32_t>(values[2]);
@@ -90,16 +72,8 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   }
 
   // The result files go to the output folder, made when it is missing.
-  if (!request.outFolder.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(request.outFolder, error);
-    if (!error) std::filesystem::current_path(request.outFolder, error);
-    if (error) {
-      console.Complain("cannot write into the folder " + request.outFolder + ": " +
-                       error.message());
-      return rt::kStatusFileFailure;
-    }
-  }
+  if (!request.outFolder.empty() && !console.EnterFolder(request.outFolder))
+    return rt::kStatusFileFailure;
 
   const uint64_t seed = request.seed ? *request.seed
                                      : (uint64_t{std::random_device()()} << 32) ^ std::random_device()();

@@ -4,7 +4,6 @@
 // equal extremes the one of the earliest square is kept, as in a single run,
 // so a run split into ranges and merged gives its one-piece files exactly.
 #include <algorithm>
-#include <filesystem>
 
 #include "survey/run_part.h"
 #include "survey/tarnquist.h"
@@ -101,15 +100,7 @@ int Tarnquist::MergeRuns(const std::string& outFolder, const std::vector<std::st
   }
   LoadMergedRun(parts);
 
-  if (!outFolder.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(outFolder, error);
-    if (!error) std::filesystem::current_path(outFolder, error);
-    if (error) {
-      console.Complain("cannot write into the folder " + outFolder + ": " + error.message());
-      return rt::kStatusFileFailure;
-    }
-  }
+  if (!outFolder.empty() && !console.EnterFolder(outFolder)) return rt::kStatusFileFailure;
   BuildFileNames();
   if (WriteDataFile()) WriteHistogramPicture();
   if (!squaresFiles.empty()) WriteSquaresFile();

@@ -78,6 +78,30 @@ void ConsoleRuntime::SayScreen() {
   }
 }
 
+bool ConsoleRuntime::ReadSettings(const std::string& path, int channel,
+                                  std::span<const SettingsField> fields, std::span<double> values) {
+  if (!FileExists(path) || !OpenFile(channel, FileMode::Reading, path)) {
+    const std::string reason = FileExists(path) ? files_.LastError(channel) : "no such file";
+    CloseFile(channel);
+    Complain("cannot read the settings file " + path + ": " + reason);
+    return false;
+  }
+  const std::optional<std::string> fault = ReadCheckedSettings(files_, channel, fields, values);
+  CloseFile(channel);
+  if (!fault) return true;
+  Complain("bad settings file " + path + ", " + *fault);
+  return false;
+}
+
+bool ConsoleRuntime::EnterFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error) std::filesystem::current_path(folder, error);
+  if (!error) return true;
+  Complain("cannot write into the folder " + folder + ": " + error.message());
+  return false;
+}
+
 void ConsoleRuntime::SetProgress(std::function<ProgressCount()> source) {
   progress_ = std::move(source);
   progressStart_ = lastReport_ = Clock::now();

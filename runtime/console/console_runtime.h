@@ -10,12 +10,14 @@
 // refused otherwise; a dialog cannot be shown and reports Cancel.
 #include <chrono>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "runtime/console/progress_report.h"
 #include "runtime/console/stop_signals.h"
 #include "runtime/runtime.h"
+#include "runtime/settings_check.h"
 
 namespace rt {
 
@@ -51,6 +53,13 @@ class ConsoleRuntime final : public Runtime {
   void SayScreen();
   // The count that ProcessEvents reports as progress from now on.
   void SetProgress(std::function<ProgressCount()> source);
+  // Reads every value of a settings file on `channel`, each checked; false
+  // after telling which file and line is wrong and what was expected.
+  bool ReadSettings(const std::string& path, int channel, std::span<const SettingsField> fields,
+                    std::span<double> values);
+  // Makes `folder` the current one, where the files go, creating it when it
+  // is missing; false after telling why it cannot be.
+  bool EnterFolder(const std::string& folder);
   // The last report: the full bar and a line end on a terminal, a last line elsewhere.
   void EndProgress();
   int StopSignal() const { return signals_.Received(); }
