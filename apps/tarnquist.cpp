@@ -75,7 +75,6 @@ int main(int argc, char** argv) {
   program.Params.SeedGiven = line.Has("seed");
   program.Params.Seed = seed;
   program.Params.Threads = static_cast<int32_t>(threads);
-  program.Run.RangeKnown = line.Has("seed");
   program.PictureWriter = picture::WriteHistogramPicture;
   program.Main();
 }

@@ -61,6 +61,12 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
                        rt::IntText(core::kBlockSquares));
       return rt::kStatusRefused;
     }
+    if (first > 0 && UsesMagicSearch()) {
+      console.Complain("--squares " + rt::IntText(first) + ".." + rt::IntText(last) +
+                       ": the magic square search of orders 4 to 8 finds its squares in one "
+                       "sequence, which cannot be split");
+      return rt::kStatusRefused;
+    }
     if (last >= runSquares) {
       console.Complain("--squares " + rt::IntText(first) + ".." + rt::IntText(last) +
                        ": the run of " + request.settingsFile + " has squares 0.." +
@@ -82,8 +88,6 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   Params.Threads = request.threads;
 
   PrepareRun();
-  Run.RangeKnown = true;
-  Run.Seed = seed;
   Run.FirstSquare = firstSquare;
   console.SayScreen();
 

@@ -93,6 +93,8 @@ void Tarnquist::PrepareRun() {
   // Without a given seed each run draws one from the runtime's generator,
   // which the window seeds afresh at every start.
   Run.Seed = Params.SeedGiven ? Params.Seed : Rt.Random().Next();
+  // Every run knows its seed, so its data file names the squares it made.
+  Run.RangeKnown = true;
 
 
   // The magic sum of a square of 0..n*n - 1, which the backtracking search

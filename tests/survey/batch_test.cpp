@@ -79,7 +79,6 @@ TEST_F(Batch, SameFilesAsAWindowRunOfTheSameSeed) {
     // As the window program does with --seed 77.
     Program().Params.SeedGiven = true;
     Program().Params.Seed = 77;
-    Program().Run.RangeKnown = true;
     Start(c.settings.DialogEntry());
     fs::current_path("..");
     for (const char* suffix : {" data.csv", " squares.csv"}) {
@@ -181,6 +180,13 @@ TEST_F(Batch, RangesOutsideTheRunOrOffABlockAreRefused) {
   const auto outcome = RunBatch({"--squares", "2048..2999", "--out", "results"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(outcome.out.find(" Number of squares: 952\n"), std::string::npos) << outcome.out;
+
+  // The magic search finds its squares in one sequence: only its start can be made.
+  WriteAll("Retention.ini", Settings{3, 7, 0, 5, 1, 25, 3000, 0, 3}.Text());
+  const auto search = RunBatch({"--squares", "1024..2047", "--out", "search"});
+  EXPECT_EQ(search.status, 2);
+  EXPECT_NE(search.err.find("cannot be split"), std::string::npos) << search.err;
+  EXPECT_FALSE(fs::exists("search"));
 }
 
 TEST_F(Batch, AnOutputFolderThatCannotBeMadeGivesStatusOne) {

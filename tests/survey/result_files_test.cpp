@@ -134,7 +134,8 @@ TEST_P(SeededRun, FilesMatchAnIndependentRecomputation) {
   for (const std::string& line :
        {std::string(), "Squares," + std::to_string(count), "Total," + std::to_string(total),
         "Minimum," + std::to_string(minimum), "Maximum," + std::to_string(maximum),
-        std::string("Lake,") + ((s.LakeFlag & 1) ? "1" : "0")})
+        std::string("Lake,") + ((s.LakeFlag & 1) ? "1" : "0"),
+        "Range,0.." + std::to_string(count - 1), "Seed," + std::to_string(p.Run.Seed)})
     data.push_back(line);
   EXPECT_EQ(ReadLines(p.Run.DataFileName), data);
 
