@@ -34,8 +34,9 @@ int RasterScanCap(int32_t n) { return n + 8; }
 constexpr int kMaxDigitBits = 11;
 constexpr int kMaxRadixPasses = 8;  // 32 key bits, at least 4 bits a pass
 
-template <class Index>
-constexpr Index kNone = static_cast<Index>(~Index{0});
+// The flood's cell words: the reached bit and the key, bucket link or level key.
+constexpr uint32_t kReached = 0x80000000u;
+constexpr uint32_t kValue = 0x7FFFFFFFu;
 
 }  // namespace
 
@@ -54,14 +55,11 @@ void WaterLevels::Prepare(int32_t order, int32_t lowNumber, int32_t highNumber) 
   lastMethod_ = Method::None;
   WaterLevel.assign(static_cast<size_t>(cellCount) + 1, 0);
 
-  // Cell indices reach N + n and keys reach bucketCount - 1; both must stay
-  // below the None value of the index type.
+  // Bucket heads hold cell numbers up to N + n; 16 bits do while they fit.
   const int64_t declaredKeys = std::max<int64_t>(int64_t{highNumber} - lowNumber + 1, 1);
-  int64_t buckets =
+  const int64_t buckets =
       std::max<int64_t>(cellCount, std::min(kBucketSpanFactor * cellCount, declaredKeys));
-  constexpr int64_t kNarrowLimit = 0xFFFF;
-  wide_ = int64_t{cellCount} + n + 1 >= kNarrowLimit;
-  if (!wide_) buckets = std::min(buckets, kNarrowLimit);
+  wide_ = int64_t{cellCount} + n + 1 > 0xFFFF;
   bucketCount_ = static_cast<size_t>(buckets);
   if (wide_) {
     CreateArrays(wide32_, bucketCount_);
@@ -85,9 +83,7 @@ void WaterLevels::Prepare(int32_t order, int32_t lowNumber, int32_t highNumber) 
 template <class Index>
 void WaterLevels::CreateArrays(FloodArrays<Index>& arrays, size_t bucketCount) {
   const size_t cells = static_cast<size_t>(cellCount_) + 2 * static_cast<size_t>(order_) + 1;
-  arrays.key.assign(cells, 0);
-  arrays.levelKey.assign(cells, 0);  // guard rows: reached, forever
-  arrays.next.assign(cells, 0);
+  arrays.word.assign(cells, kReached);
   arrays.head.assign(bucketCount, 0);
 }
 
@@ -163,39 +159,28 @@ void WaterLevels::FloodSquare(FloodArrays<Index>& arrays, const int32_t* cells,
                               int32_t minHeight, uint32_t span) {
   const int32_t n = order_;
   const int32_t cellCount = cellCount_;
-  Index* key = arrays.key.data() + n;
-  Index* levelKey = arrays.levelKey.data() + n;
+  uint32_t* word = arrays.word.data() + n;
   int32_t* level = WaterLevel.data();
   const uint32_t base = static_cast<uint32_t>(minHeight);
   const bool buckets = uint64_t{span} < bucketCount_ && forced_ != Method::Ranks;
 
+  // Every cell starts unreached at its key.
   if (buckets) {
-    for (int32_t p = 1; p <= cellCount; ++p) {
-      key[p] = static_cast<Index>(static_cast<uint32_t>(cells[p]) - base);
-    }
+    for (int32_t p = 1; p <= cellCount; ++p) word[p] = static_cast<uint32_t>(cells[p]) - base;
   } else {
-    RankHeights(arrays, cells, minHeight, span);
-  }
-  // Interior cells are not reached yet; border cells stand at their own key.
-  std::fill(levelKey + 1, levelKey + cellCount + 1, kNone<Index>);
-  std::memcpy(levelKey + 1, key + 1, sizeof(Index) * static_cast<size_t>(n));
-  std::memcpy(levelKey + cellCount - n + 1, key + cellCount - n + 1,
-              sizeof(Index) * static_cast<size_t>(n));
-  for (int32_t p = n + 1; p < cellCount - n; p += n) {
-    levelKey[p] = key[p];
-    levelKey[p + n - 1] = key[p + n - 1];
+    RankHeights(word, cells, minHeight, span);
   }
 
   Flood(arrays);
 
   if (buckets) {
     for (int32_t p = 1; p <= cellCount; ++p) {
-      level[p] = static_cast<int32_t>(uint32_t{levelKey[p]} + base);
+      level[p] = static_cast<int32_t>((word[p] & kValue) + base);
     }
     lastMethod_ = Method::Buckets;
   } else {
     const int32_t* height = rankHeight_.data();
-    for (int32_t p = 1; p <= cellCount; ++p) level[p] = height[levelKey[p]];
+    for (int32_t p = 1; p <= cellCount; ++p) level[p] = height[word[p] & kValue];
     lastMethod_ = Method::Ranks;
   }
 }
@@ -204,21 +189,20 @@ template <class Index>
 void WaterLevels::Flood(FloodArrays<Index>& arrays) {
   const int32_t n = order_;
   const int32_t cellCount = cellCount_;
-  const Index* key = arrays.key.data() + n;
-  Index* levelKey = arrays.levelKey.data() + n;
-  Index* next = arrays.next.data() + n;
+  uint32_t* word = arrays.word.data() + n;
   Index* head = arrays.head.data();
 
   uint32_t low = UINT32_MAX;
   uint32_t high = 0;
+  // The non-corner border cells are the sources; each has one interior
+  // neighbour. The corners are never taken: they stand at their own key.
   auto seed = [&](int32_t b) {
-    const uint32_t k = key[b];
-    next[b] = head[k];
+    const uint32_t k = word[b];
+    word[b] = kReached | head[k];
     head[k] = static_cast<Index>(b);
     low = std::min(low, k);
     high = std::max(high, k);
   };
-  // The non-corner border cells are the sources; each has one interior neighbour.
   for (int32_t c = 2; c <= n - 1; ++c) {
     seed(c);
     seed(cellCount - n + c);
@@ -227,17 +211,22 @@ void WaterLevels::Flood(FloodArrays<Index>& arrays) {
     seed(p);
     seed(p + n - 1);
   }
+  word[1] |= kReached;
+  word[n] |= kReached;
+  word[cellCount - n + 1] |= kReached;
+  word[cellCount] |= kReached;
 
   for (uint32_t z = low; z <= high; ++z) {
     int32_t c = head[z];
     while (c != 0) {
-      head[z] = next[c];
+      head[z] = static_cast<Index>(word[c] & kValue);
+      word[c] = kReached | z;
       // Border and guard neighbours count as reached, so all four may be tried.
       auto visit = [&](int32_t q) {
-        if (levelKey[q] != kNone<Index>) return;
-        const uint32_t k = std::max(uint32_t{key[q]}, z);
-        levelKey[q] = static_cast<Index>(k);
-        next[q] = head[k];
+        const uint32_t w = word[q];
+        if (w & kReached) return;
+        const uint32_t k = std::max(w, z);
+        word[q] = kReached | head[k];
         head[k] = static_cast<Index>(q);
         high = std::max(high, k);
       };
@@ -332,9 +321,8 @@ void WaterLevels::WorkListFlood(const int32_t* cells, int32_t highest) {
   }
 }
 
-template <class Index>
-void WaterLevels::RankHeights(FloodArrays<Index>& arrays, const int32_t* cells,
-                              int32_t minHeight, uint32_t span) {
+void WaterLevels::RankHeights(uint32_t* rank, const int32_t* cells, int32_t minHeight,
+                              uint32_t span) {
   const int32_t cellCount = cellCount_;
   const int bits = std::max(static_cast<int>(std::bit_width(span)), 1);
   // Digits about as wide as log2(N) keep the count arrays small beside the data.
@@ -348,7 +336,6 @@ void WaterLevels::RankHeights(FloodArrays<Index>& arrays, const int32_t* cells,
   uint32_t* counts = digitCounts_.data();
   std::fill(counts, counts + static_cast<size_t>(passes) * buckets, 0u);
   const uint32_t base = static_cast<uint32_t>(minHeight);
-  Index* rank = arrays.key.data() + order_;
   int32_t* height = rankHeight_.data();
 
   if (passes == 2 && bits - digitBits <= 16 && cellCount < 0x10000) {
@@ -379,7 +366,7 @@ void WaterLevels::RankHeights(FloodArrays<Index>& arrays, const int32_t* cells,
       const uint32_t record = records[j];
       const uint32_t p = record & 0xFFFF;
       const uint32_t r = high[record >> 16]++;
-      rank[p] = static_cast<Index>(r);
+      rank[p] = r;
       height[r] = cells[p];
     }
     return;
@@ -415,7 +402,7 @@ void WaterLevels::RankHeights(FloodArrays<Index>& arrays, const int32_t* cells,
 
   for (int32_t j = 0; j < cellCount; ++j) {
     const uint64_t record = from[j];
-    rank[static_cast<uint32_t>(record)] = static_cast<Index>(j);
+    rank[static_cast<uint32_t>(record)] = static_cast<uint32_t>(j);
     height[j] = static_cast<int32_t>(static_cast<uint32_t>(record >> 32) + base);
   }
 }

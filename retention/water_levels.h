@@ -86,14 +86,16 @@ class WaterLevels {
   std::vector<int32_t> WaterLevel;
 
  private:
-  // The flood works on keys (height - min, or ranks) and writes level keys;
-  // all its arrays are 16-bit when the square and the keys allow, so that an
-  // order-250 flood stays in the core's own cache.
+  // The flood works on keys (height - min, or ranks) and writes level keys.
+  // Each cell has one word, so that a neighbour test touches one cache line:
+  // its key until it is reached; then, with the reached bit set, the next
+  // cell of its bucket while it waits, and its level key once it is taken.
+  // The bucket heads are 16-bit when the cell numbers allow.
   template <class Index>
   struct FloodArrays {
-    // Cells 1-n..N+n at element q + n: key, level key (None: not reached yet;
-    // the guard rows beyond the border count as reached) and bucket links.
-    std::vector<Index> key, levelKey, next;
+    // Cells 1-n..N+n at element q + n; the guard rows beyond the border are
+    // reached for good.
+    std::vector<uint32_t> word;
     std::vector<Index> head;  // per key: first cell of the bucket, 0 when empty
   };
 
@@ -102,9 +104,8 @@ class WaterLevels {
                    uint32_t span);
   template <class Index>
   void Flood(FloodArrays<Index>& arrays);
-  template <class Index>
-  void RankHeights(FloodArrays<Index>& arrays, const int32_t* cells, int32_t minHeight,
-                   uint32_t span);
+  // Writes rank[1..N] (cells at their element) and rankHeight_.
+  void RankHeights(uint32_t* rank, const int32_t* cells, int32_t minHeight, uint32_t span);
   template <class Index>
   void CreateArrays(FloodArrays<Index>& arrays, size_t bucketCount);
   void WorkListFlood(const int32_t* cells, int32_t highest);
@@ -119,7 +120,7 @@ class WaterLevels {
   int32_t order_ = 0;
   int32_t cellCount_ = 0;
   size_t bucketCount_ = 0;  // keys below this are flooded on height buckets
-  bool wide_ = false;       // 32-bit flood arrays
+  bool wide_ = false;       // 32-bit bucket heads
 
   FloodArrays<uint16_t> narrow16_;
   FloodArrays<uint32_t> wide32_;
