@@ -86,6 +86,11 @@ bool Morvane::CloseSquareFile() {
 void Morvane::StopOnFileFailure() {
   Workers.Stop();
   Run.RunFinished = 255;  // nothing runs any more: Esc and the close button end at once
+  ReportFileFailure();
+  WaitForClose();
+}
+
+void Morvane::ReportFileFailure() {
   Rt.CloseFile(kSquareChannel);
   const std::string written = rt::IntText(Writer.SquaresWritten());
   Rt.SetTextColor(kDarkRed);
@@ -96,7 +101,14 @@ void Morvane::StopOnFileFailure() {
            "The square file could not be written.|" + Writer.Path() + "|Squares written: " +
                written + "|" + Writer.Reason(),
            1, "  OK  ");
-  WaitForClose();
+}
+
+void Morvane::EndWithSquareFileClosed() {
+  // A file already closed (or already reported) has nothing more to tell.
+  const bool open = Writer.IsOpen();
+  if (!CloseSquareFile() && open) ReportFileFailure();
+  Rt.CloseWindow(1);
+  Rt.EndProgram();
 }
 
 }  // namespace generator

@@ -20,6 +20,7 @@ struct RunState {
 
   // Run state.
   uint8_t RunFinished = 0;      // bit 0 set (255) once the run is over
+  uint8_t StopQuestion = 0;     // 255 while an Esc is being handled: a second one is ignored
   double FreeSpace = 0;         // GB free on the current folder's drive
   double FileLength = 0;        // estimate: bytes, then in LengthUnit
   std::string LengthUnit;       // "Bytes", "kB", "MB" or "GB"

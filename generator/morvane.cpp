@@ -104,6 +104,9 @@ void Morvane::ShowStartScreen() {
 }
 
 void Morvane::FinishRun() {
+  // RunGeneration has closed the file; a close still to do is checked as there,
+  // before the run is called done.
+  if (Writer.IsOpen() && !CloseSquareFile()) StopOnFileFailure();
   Run.RunFinished = 255;
   Rt.SetTextColor(kDarkRed);
   Rt.PrintText(" Calculation time in s: ");
@@ -112,8 +115,6 @@ void Morvane::FinishRun() {
   Rt.SetTextColor(kBlack);
   // The seed that makes this file again.
   Rt.PrintLine(" Seed: " + std::to_string(Run.Seed));
-  CloseSquareFile();
-  Rt.CloseFile(kSquareChannel);
 }
 
 void Morvane::WaitForClose() {
@@ -122,22 +123,17 @@ void Morvane::WaitForClose() {
   std::abort();  // not reached: EndProgram does not return
 }
 
-void Morvane::Win_1_Close() {
-  CloseSquareFile();
-  Rt.CloseFile(kSquareChannel);
-  Rt.CloseWindow(1);
-  Rt.EndProgram();
-}
+void Morvane::Win_1_Close() { EndWithSquareFileClosed(); }
 
 void Morvane::Win_1_KeyPress(int key) {
+  const bool esc = key == rt::kEscKey;
+  // One Esc at a time: a second one pressed before the first is answered
+  // would ask again.
+  if (esc && (Run.StopQuestion & 1)) return;
+  if (esc) Run.StopQuestion = 255;
   Rt.ProcessEvents();
-  if (key != rt::kEscKey) return;
-  if (Run.RunFinished & 1) {
-    CloseSquareFile();
-    Rt.CloseFile(kSquareChannel);
-    Rt.CloseWindow(1);
-    Rt.EndProgram();
-  }
+  if (!esc) return;
+  if (Run.RunFinished & 1) EndWithSquareFileClosed();
   Rt.ProcessEvents();
   // The workers wait while the question is open.
   Workers.Pause();
@@ -146,11 +142,9 @@ void Morvane::Win_1_KeyPress(int key) {
   Workers.Resume();
   if (answer == 1) {
     Rt.ProcessEvents();
-    CloseSquareFile();
-    Rt.CloseFile(kSquareChannel);
-    Rt.CloseWindow(1);
-    Rt.EndProgram();
+    EndWithSquareFileClosed();
   }
+  Run.StopQuestion = 0;
 }
 
 }  // namespace generator

@@ -85,6 +85,13 @@ class Morvane {
   bool CloseSquareFile();
   // The square file could not be created or written: tell the user and wait.
   [[noreturn]] void StopOnFileFailure();
+  // Tells, on the screen and in an alert, which square file could not be
+  // written, the whole squares it keeps and why.
+  void ReportFileFailure();
+  // Ends the program from Esc, Exit or the close button. The square file is
+  // closed first, and a close that fails is told as a failure during the run
+  // is (the file keeps its whole squares) before the program ends.
+  [[noreturn]] void EndWithSquareFileClosed();
 
   // Text length of the attempts shown on the progress row (0: none shown).
   size_t attemptsShown_ = 0;

@@ -60,7 +60,7 @@ void Morvane::PrepareRun() {
       Rt.CloseWindow(1);
       Rt.EndProgram();
     }
-    const std::string text = "The file length is" + rt::RealText(RoundTo3(Run.FileLength)) + " " +
+    const std::string text = "The file length is " + rt::RealText(RoundTo3(Run.FileLength)) + " " +
                              Run.LengthUnit + " !|Do you really want to start this calculation?";
     if (Rt.Alert(3, text, 2, "Start|  Cancel  ") == 2) {
       Rt.ProcessEvents();

@@ -124,7 +124,7 @@ TEST(MorvaneFreeSpace, ThreeGigabyteTaskAsksWhenItFitsWithinHalfAGigabyte) {
     const char* expected;  // lines of the one box shown
   };
   const Case cases[] = {
-      {2.6, 2, "The file length is3 GB !|Do you really want to start this calculation?"},
+      {2.6, 2, "The file length is 3 GB !|Do you really want to start this calculation?"},
       {2.4, 0, "The task cannot be done.|Not enough free space."},
   };
   for (const Case& c : cases) {

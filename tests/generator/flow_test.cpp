@@ -345,6 +345,21 @@ TEST(MorvaneFlow, EscContinueGoesOnAndALaterEscAsksAgain) {
   ExpectValidSquares(run.Squares(), run.program.Square, "continue");
 }
 
+TEST(MorvaneFlow, TwoQuickEscPressesAskOnce) {
+  const Job job{"quick", 3, 7, 6, 1, 36, 20, 2};
+  ProgramRun run(job);
+  // The second Esc arrives while the first is being handled.
+  run.rt.QueueKey(rt::kEscKey, 10);
+  run.rt.QueueKey(rt::kEscKey, 11);
+  run.rt.QueueBoxAnswer(2);  // Continue
+  run.rt.QueueClose();
+  run.Go();
+  ASSERT_EQ(run.rt.Boxes().size(), 1u);
+  EXPECT_EQ(run.rt.Boxes()[0].lines, "Do you want to stop the calculation|and exit the program?");
+  EXPECT_NE(run.Row(9).find("** Done **"), std::string::npos) << "the run went on to its end";
+  EXPECT_EQ(run.Squares().squares.size(), 20u);
+}
+
 TEST(MorvaneFlow, AfterDoneEscAndCloseEndAtOnce) {
   for (bool byEsc : {true, false}) {
     ProgramRun run({"done", 2, 0, 4, 0, 20, 3, 1});

@@ -46,9 +46,10 @@ constexpr uint64_t kSeed = 5;
 
 // Runs Morvane with `count` squares made from kSeed on `threads` workers in a
 // child process whose files may not grow beyond `limit` bytes; `escAt` > 0
-// presses Esc (answered Exit) at that ProcessEvents call. The child ends the
-// run with the close button while idle.
-ChildReport RunLimited(int64_t count, rlim_t limit, int threads, int64_t escAt = 0) {
+// presses Esc (answered Exit) at that ProcessEvents call, `closeAt` > 0 the
+// close button. The child ends the run with the close button while idle.
+ChildReport RunLimited(int64_t count, rlim_t limit, int threads, int64_t escAt = 0,
+                       int64_t closeAt = 0) {
   WriteSettings({"1", "0", "50", "1", "2500", std::to_string(count), "2"});
   int fds[2];
   if (pipe(fds) != 0) ADD_FAILURE() << "pipe";
@@ -69,6 +70,7 @@ ChildReport RunLimited(int64_t count, rlim_t limit, int threads, int64_t escAt =
         rt.QueueKey(rt::kEscKey, escAt);
         rt.QueueBoxAnswer(1);
       }
+      if (closeAt > 0) rt.QueueClose(closeAt);
       rt.QueueClose();
       const rt::RunOutcome outcome = rt.RunProgram([&] { program.Main(); });
       for (const rt::BoxRecord& box : rt.Boxes()) report << "alert " << box.lines << "\n";
@@ -167,15 +169,27 @@ TEST(MorvaneWriteFailure, WritesFailingPartWayStopTheRunAtTheLastWholeSquare) {
   }
 }
 
-TEST(MorvaneWriteFailure, EscExitWithAFailingFlushStillCutsBackToWholeSquares) {
-  rt::ScopedTempFolder folder;
-  // About 40 squares (500 kB) are still buffered when Esc comes; 23 whole
-  // ones fit under the limit.
-  const ChildReport report = RunLimited(1000, 300001, 4, 80);
-  ASSERT_EQ(report.alerts.size(), 1u);
-  EXPECT_EQ(report.alerts[0], "Do you want to stop the calculation|and exit the program?");
-  EXPECT_EQ(report.how, "EndProgram");
-  ExpectWholeSquares(300001 / kSquareBytes);
+// Ending the run with Esc, Exit or the close button flushes the file; when
+// that flush fails, the user is told as for a failure during the run before
+// the program ends.
+TEST(MorvaneWriteFailure, EndingWithAFailingFlushIsToldAndCutsBackToWholeSquares) {
+  // About 40 squares (500 kB) are still buffered when Esc or close comes; 23
+  // whole ones fit under the first limit, none under the second.
+  for (const auto& [close, limit] : {std::pair{false, 300001}, std::pair{true, 300001},
+                                     std::pair{false, 5000}, std::pair{true, 5000}}) {
+    SCOPED_TRACE((close ? "close button, limit " : "Esc, Exit, limit ") + std::to_string(limit));
+    const int64_t whole = limit / kSquareBytes;
+    rt::ScopedTempFolder folder;
+    const ChildReport report =
+        RunLimited(1000, static_cast<rlim_t>(limit), 4, close ? 0 : 80, close ? 80 : 0);
+    std::vector<std::string> alerts = {FailureAlert(whole, "File too large")};
+    if (!close) alerts.insert(alerts.begin(), "Do you want to stop the calculation|and exit the program?");
+    EXPECT_EQ(report.alerts, alerts);
+    EXPECT_NE(report.lastScreenLines.find("File too large"), std::string::npos);
+    EXPECT_EQ(report.how, "EndProgram");
+    EXPECT_LT(report.squaresDone, 1000);
+    ExpectWholeSquares(whole);
+  }
 }
 
 TEST(MorvaneWriteFailure, AFileThatCannotBeCreatedIsToldAndTheProgramWaits) {
