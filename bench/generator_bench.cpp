@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_blocks.h"
 #include "generator/morvane.h"
 #include "generator/square_writer.h"
 #include "parallel/available_cores.h"
@@ -159,6 +160,42 @@ BENCHMARK(BM_DefaultJob_Order25AllLines100Squares)->Unit(benchmark::kMillisecond
 void BM_Job_Order100AllLines10Squares(benchmark::State& state) { RunJob(state, 100, 7, 10, 1); }
 BENCHMARK(BM_Job_Order100AllLines10Squares)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The anchor of the thread counts: the same job and the same squares made on
+// the main thread between the writes, as the generation loop did before it
+// had workers.
+void BM_Job_Order100AllLinesSequential(benchmark::State& state) {
+  constexpr int64_t kSquares = 120;
+  rt::ScopedTempFolder folder;
+  rt::ScriptedRuntime rt;
+  generator::Morvane program(rt);
+  generator::OptionEntries entries;
+  entries.OrderEntry = 100;
+  entries.LowEntry = 1;
+  entries.MagicChoice = 7;
+  entries.CountEntry = static_cast<double>(kSquares);
+  rt::RandomSource random;
+  for (auto _ : state) {
+    program.DeriveRunParameters(entries);
+    const rt::RunOutcome outcome = rt.RunProgram([&] { program.PrepareRun(); });
+    if (outcome.how != rt::RunEnd::Returned) state.SkipWithError("the preparation did not finish");
+    core::SquareState& square = program.Square;
+    square.Random = &random;
+    generator::SquareWriter& writer = program.Writer;
+    writer.Prepare(square.Order, square.HighNumber, ';');
+    if (!writer.Open(rt.Files(), 2, program.Run.OutputFileName)) state.SkipWithError("no file");
+    for (int64_t i = 0; i < kSquares; ++i) {
+      random.Seed(core::BlockSeed(1, static_cast<uint64_t>(i)));
+      square.GenerateSquare();
+      writer.WriteSquare(square.Cells.data());
+      rt.ProcessEvents();
+      rt.ProcessEvents();
+    }
+    writer.Close();
+  }
+  state.SetItemsProcessed(state.iterations() * kSquares);
+}
+BENCHMARK(BM_Job_Order100AllLinesSequential)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Squares per second against the number of workers: 120 squares of order 100,
 // all lines magic (about 10 ms each on one core), so that every thread count
 // up to 15 gets whole rounds of squares.
@@ -176,11 +213,3 @@ BENCHMARK(BM_Job_Order100AllLinesThreads)
     ->UseRealTime();
 
 }  // namespace
-namespace {
-void BM_Tmp_Order6Rows(benchmark::State& state) { RunJob(state, 6, 1, 100000, static_cast<int>(state.range(0))); }
-BENCHMARK(BM_Tmp_Order6Rows)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
-void BM_Tmp_Order3NoMagic(benchmark::State& state) { RunJob(state, 3, 0, 1000000, static_cast<int>(state.range(0))); }
-BENCHMARK(BM_Tmp_Order3NoMagic)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
-void BM_Tmp_Order12(benchmark::State& state) { RunJob(state, 12, 7, 2000, static_cast<int>(state.range(0))); }
-BENCHMARK(BM_Tmp_Order12)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
-}
