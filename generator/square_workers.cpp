@@ -16,9 +16,14 @@ using Clock = std::chrono::steady_clock;
 }  // namespace
 
 SquareWorkers::~SquareWorkers() {
-  // The threads go before the members they use.
+  // The threads end before the members they use go.
+  if (pool_ == nullptr) return;
   EndWorkers();
-  pool_.reset();
+  try {
+    pool_->Wait();
+  } catch (...) {
+    // A worker's failure has nobody left to tell.
+  }
 }
 
 void SquareWorkers::Start(const core::SquareState& options, uint64_t seed, int threads,
@@ -33,6 +38,7 @@ void SquareWorkers::Start(const core::SquareState& options, uint64_t seed, int t
   held_ = false;
   readNext_ = nullptr;
   readLeft_ = 0;
+  handed_ = 0;
   makers_.clear();
   if (count_ == 0) return;
 
@@ -51,7 +57,7 @@ void SquareWorkers::Start(const core::SquareState& options, uint64_t seed, int t
   }
 
   for (int w = 0; w < workers; ++w) {
-    auto maker = std::make_unique<Maker>(*this);
+    auto maker = std::make_unique<Maker>();
     core::SquareState& s = maker->square;
     s.Order = options.Order;
     s.CellCount = options.CellCount;
@@ -67,6 +73,7 @@ void SquareWorkers::Start(const core::SquareState& options, uint64_t seed, int t
     makers_.push_back(std::move(maker));
   }
   pool_ = std::make_unique<parallel::WorkerPool>(workers);
+  for (auto& maker : makers_) maker->pool = pool_.get();
   pool_->Start([this](int worker) { Work(*makers_[static_cast<size_t>(worker)]); });
 }
 
@@ -91,7 +98,7 @@ void SquareWorkers::Work(Maker& maker) {
     const Clock::time_point begin = Clock::now();
     int32_t* out = slot.cells.data();
     for (int64_t j = 0; j < claim.squares; ++j, out += stride_) {
-      if (pool_->Checkpoint()) return;
+      if (maker.pool->Checkpoint()) return;
       maker.random.Seed(core::BlockSeed(seed_, static_cast<uint64_t>(claim.first + j)));
       square.GenerateSquare();
       if (square.Stopped) return;
@@ -115,7 +122,7 @@ void SquareWorkers::Work(Maker& maker) {
 bool SquareWorkers::PollWorker(void* context) {
   Maker& maker = *static_cast<Maker*>(context);
   maker.attempts.store(maker.square.Attempts, std::memory_order_relaxed);
-  return maker.owner.pool_->Checkpoint();
+  return maker.pool->Checkpoint();
 }
 
 const SquareWorkers::Slot* SquareWorkers::ReadySlot() const {
@@ -124,7 +131,9 @@ const SquareWorkers::Slot* SquareWorkers::ReadySlot() const {
 }
 
 const int32_t* SquareWorkers::NextSquare(std::chrono::microseconds wait) {
-  if (pool_ == nullptr) return nullptr;
+  if (pool_ == nullptr || handed_ >= count_) {
+    throw std::logic_error("no square of the run is left to come");
+  }
   if (held_ && readLeft_ == 0) {
     // Every square of the chunk has been handed out and used: free its slot.
     {
@@ -154,6 +163,7 @@ const int32_t* SquareWorkers::NextSquare(std::chrono::microseconds wait) {
   const int32_t* cells = readNext_;
   readNext_ += stride_;
   --readLeft_;
+  ++handed_;
   return cells;
 }
 

@@ -62,7 +62,8 @@ class SquareWorkers {
   // The next square in square order once it is ready, waiting at most `wait`;
   // nullptr when it is not ready yet. Its cells are indexed from 1 as
   // SquareState::Cells are, and stay valid until the next call. Rethrows a
-  // worker's failure.
+  // worker's failure; a call with no square left to come is a fault
+  // (std::logic_error), never an endless wait.
   const int32_t* NextSquare(std::chrono::microseconds wait);
 
   // While paused, the workers wait at their next poll.
@@ -84,8 +85,8 @@ class SquareWorkers {
   // One worker's own square state and generator, and the attempts it
   // publishes, on cache lines of its own.
   struct alignas(64) Maker {
-    explicit Maker(SquareWorkers& owner) : owner(owner), square(random) {}
-    SquareWorkers& owner;
+    Maker() : square(random) {}
+    parallel::WorkerPool* pool = nullptr;  // the run's team, set before it starts
     rt::RandomSource random;
     core::SquareState square;
     int64_t chunkSquares = 1;  // the size of this worker's next chunk
@@ -132,6 +133,7 @@ class SquareWorkers {
   bool held_ = false;       // chunk reading_ is ready and being read
   const int32_t* readNext_ = nullptr;
   int64_t readLeft_ = 0;    // its squares not yet handed out
+  int64_t handed_ = 0;      // squares handed out in this run
 };
 
 }  // namespace generator

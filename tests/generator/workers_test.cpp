@@ -137,6 +137,14 @@ TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) 
   const uint64_t stopped = workers.Attempts();
   std::this_thread::sleep_for(20ms);
   EXPECT_EQ(workers.Attempts(), stopped);
+
+  // Workers still running (one of them paused) when their owner goes.
+  {
+    generator::SquareWorkers running;
+    running.Start(program.Square, 2, 3, 10);
+    ASSERT_TRUE(Eventually([&] { return running.Attempts() > 0; }));
+    running.Pause();
+  }
 }
 
 // ---- the program on worker threads -------------------------------------------
