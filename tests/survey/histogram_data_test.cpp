@@ -9,16 +9,10 @@
 namespace survey_test {
 namespace {
 
+// Random numbers, no magic lines, the given result files.
 Entry RunOf(const char* order, const char* low, const char* high, const char* count, int files) {
-  Entry e;
-  e.numbers = 1;
-  e.magic = 0;
-  e.order = order;
-  e.low = low;
-  e.high = high;
-  e.count = count;
+  Entry e = Seeded(1, 0, order, low, high, count);
   e.files = files;
-  e.show = 0;
   return e;
 }
 

@@ -64,20 +64,6 @@ struct SeededCase {
   Entry entry;
 };
 
-Entry Seeded(int numbers, int magic, const char* order, const char* low, const char* high,
-             const char* count) {
-  Entry e;
-  e.numbers = numbers;
-  e.magic = magic;
-  e.order = order;
-  e.low = low;
-  e.high = high;
-  e.count = count;
-  e.files = 3;
-  e.show = 3;
-  return e;
-}
-
 class SeededRun : public SurveyFlow, public ::testing::WithParamInterface<SeededCase> {};
 
 // Square i of the run is square i of the run's seed by blocks; the test makes

@@ -70,6 +70,21 @@ inline rt::DialogAnswer Answer(Entry e) {
   };
 }
 
+// A run of the given kind that shows both extremes and writes both files.
+inline Entry Seeded(int numbers, int magic, const char* order, const char* low, const char* high,
+                    const char* count) {
+  Entry e;
+  e.numbers = numbers;
+  e.magic = magic;
+  e.order = order;
+  e.low = low;
+  e.high = high;
+  e.count = count;
+  e.files = 3;
+  e.show = 3;
+  return e;
+}
+
 // One program start in a fresh temporary folder.
 class SurveyFlow : public ::testing::Test {
  protected:
