@@ -12,12 +12,14 @@ OffscreenPainting::OffscreenPainting() {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // Without a login session (cron, batch jobs) Qt warns on every start that
   // it has no runtime folder, which drawing does not use.
-  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-    QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false"));
-  }
+  quiet_ = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR");
+  if (quiet_) QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false"));
   app_ = std::make_unique<QGuiApplication>(argc_, argv_);
 }
 
-OffscreenPainting::~OffscreenPainting() = default;
+OffscreenPainting::~OffscreenPainting() {
+  app_.reset();
+  if (quiet_) QLoggingCategory::setFilterRules(QString());
+}
 
 }  // namespace picture

@@ -22,6 +22,7 @@ class OffscreenPainting {
   char name_[8] = "picture";
   char* argv_[2] = {name_, nullptr};
   std::unique_ptr<QGuiApplication> app_;
+  bool quiet_ = false;  // Qt's warnings are off while the application lives
 };
 
 }  // namespace picture

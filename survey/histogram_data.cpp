@@ -76,6 +76,7 @@ std::string HistogramData::KindText() const {
     text += i == 0 ? ", magic " : i + 1 == magic.size() ? " and " : ", ";
     text += magic[i];
   }
+  if (Lake) text += ", with a lake";
   return text;
 }
 
@@ -186,8 +187,8 @@ std::optional<HistogramData> ParseHistogramData(std::string_view text, std::stri
   if (at >= lines.size() || !line().empty()) return fail("an empty line after the average");
   ++at;
 
-  // The classes run to the end of the file or to an empty line; what follows
-  // an empty line is left to other readers.
+  // The classes run to the end of the file or to an empty line; of what
+  // follows (the run's totals) only the lake line is read here.
   data.ClassWidth = HistogramClassWidth(data.Order, data.LowNumber, data.HighNumber);
   for (; at < lines.size() && !line().empty(); ++at) {
     const std::string_view entry = line();
@@ -205,6 +206,9 @@ std::optional<HistogramData> ParseHistogramData(std::string_view text, std::stri
                   " (classes of width " + rt::IntText(data.ClassWidth) + " in order)");
     }
     data.Classes.push_back({*label, *count});
+  }
+  for (; at < lines.size(); ++at) {
+    if (Field(line(), "Lake") == std::optional<std::string_view>("1")) data.Lake = true;
   }
   return data;
 }

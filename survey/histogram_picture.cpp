@@ -12,6 +12,7 @@ HistogramData Tarnquist::RunHistogram() const {
   h.LowNumber = Square.LowNumber;
   h.HighNumber = Square.HighNumber;
   h.MagicLines = Square.MagicLines;
+  h.Lake = (Square.LakeFlag & 1) != 0;
   h.Average = RoundedAverage();
   h.ClassWidth = Run.ClassWidth;
   if (Run.SquaresDone <= 0) return h;

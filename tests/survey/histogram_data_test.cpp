@@ -22,6 +22,7 @@ void ExpectSameHistogram(const survey::HistogramData& a, const survey::Histogram
   EXPECT_EQ(a.LowNumber, b.LowNumber);
   EXPECT_EQ(a.HighNumber, b.HighNumber);
   EXPECT_EQ(a.MagicLines, b.MagicLines);
+  EXPECT_EQ(a.Lake, b.Lake);
   EXPECT_EQ(a.Average, b.Average);
   EXPECT_EQ(a.ClassWidth, b.ClassWidth);
   ASSERT_EQ(a.Classes.size(), b.Classes.size());
@@ -61,8 +62,11 @@ TEST_F(HistogramOfRun, DataFileReadsBackAsTheRunsHistogram) {
   Entry magic = RunOf("6", "1", "0", "40", 2);
   magic.numbers = 3;
   magic.magic = 5;
+  Entry lake = RunOf("9", "1", "0", "20", 2);
+  lake.numbers = 3;
+  lake.lake = true;
   for (const Case& c : {Case{RunOf("5", "0", "9", "300", 2), 1}, Case{RunOf("15", "1", "225", "200", 3), 5},
-                        Case{RunOf("7", "5", "50", "1", 2), 1}, Case{magic, 1}}) {
+                        Case{RunOf("7", "5", "50", "1", 2), 1}, Case{magic, 1}, Case{lake, 1}}) {
     Fresh();
     calls_.clear();
     RecordPictures(true);
@@ -126,11 +130,13 @@ TEST(HistogramDataFile, ReadsParametersAverageAndClasses) {
   EXPECT_EQ(h->Classes[2].Count, 4);
   EXPECT_EQ(h->SquareCount(), 7);
 
-  // Plain "\n" line ends, and a later block after an empty line, read the same.
-  std::string unix = rt::ReplaceAll(kGoodFile, "\r\n", "\n") + "\nSquares,7\n";
+  // Plain "\n" line ends, and a later block after an empty line, read the
+  // same; the block's lake line reaches the kind.
+  std::string unix = rt::ReplaceAll(kGoodFile, "\r\n", "\n") + "\nSquares,7\nLake,1\n";
   const std::optional<survey::HistogramData> again = survey::ParseHistogramData(unix, error);
   ASSERT_TRUE(again) << error;
   EXPECT_EQ(again->Classes.size(), 4u);
+  EXPECT_EQ(again->KindText(), "5x5, random numbers from 0 to 9, magic rows and diagonals, with a lake");
 }
 
 TEST(HistogramDataFile, BrokenFilesNameTheLineAndWhatWasExpected) {
