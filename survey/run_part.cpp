@@ -131,16 +131,7 @@ bool ReadSquares(RunPart& part, std::string& error) {
 }  // namespace
 
 std::string RunPart::KindText() const {
-  static constexpr const char* kModes[] = {"RN-", "DN-", "CN-"};
-  const HistogramData& h = Histogram;
-  std::string tag = kModes[h.NumberMode];
-  if (h.MagicLines & 1) tag += "R";
-  if (h.MagicLines & 2) tag += "C";
-  if (h.MagicLines & 4) tag += "D";
-  if (h.MagicLines == 0) tag += "N";
-  const std::string n = std::to_string(h.Order);
-  return tag + " " + n + "x" + n + " from " + rt::IntText(h.LowNumber) + " to " +
-         rt::IntText(h.HighNumber) + (Lake ? " with a lake" : "");
+  return Histogram.KindText() + (Lake ? ", with a lake" : "");
 }
 
 bool RunPart::SameKind(const RunPart& other) const {

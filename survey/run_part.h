@@ -27,7 +27,8 @@ struct RunPart {
   // (the magic search's offset already added).
   std::vector<int32_t> MinCells, MinLevels, MaxCells, MaxLevels;
 
-  // "CN-N 15x15 from 1 to 225" and the lake: what must agree for a merge.
+  // "15x15, consecutive numbers from 1 to 225, with a lake": what must agree
+  // for a merge.
   std::string KindText() const;
   bool SameKind(const RunPart& other) const;
 };

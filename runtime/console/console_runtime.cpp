@@ -136,8 +136,7 @@ void ConsoleRuntime::OpenWindow(std::string_view, std::string_view, int, bool) {
 
 void ConsoleRuntime::CloseWindow(int) { windowOpen_ = false; }
 
-int ConsoleRuntime::Alert(int, std::string_view lines, int defaultButton,
-                          std::string_view buttons) {
+int ConsoleRuntime::Alert(int, std::string_view lines, int, std::string_view buttons) {
   if (ButtonCount(buttons) == 1) {
     Complain(OneLine(lines));
     exitStatus_ = std::max(exitStatus_, kStatusFileFailure);
@@ -146,7 +145,6 @@ int ConsoleRuntime::Alert(int, std::string_view lines, int defaultButton,
   if (settings_.answerYes) return 1;
   Refuse(OneLine(lines) + " (refused: a batch run does not ask; --yes answers \"" +
          FirstCaption(buttons) + "\")");
-  (void)defaultButton;
   return ButtonCount(buttons);
 }
 

@@ -62,7 +62,7 @@ TEST_F(Merge, RunsOfTwoSeedsAddUpAndKeepTheirExtremes) {
   const auto outcome = MergeInto("m", {OnlyFileIn("a", " data.csv"), OnlyFileIn("a", " squares.csv"),
                                        OnlyFileIn("b", " squares.csv"), OnlyFileIn("b", " data.csv")});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(outcome.out.rfind(" Merged 2 runs of RN-N 12x12 from 1 to 60: 1400 squares", 0), 0u)
+  EXPECT_EQ(outcome.out.rfind(" Merged 2 runs of 12x12, random numbers from 1 to 60: 1400 squares", 0), 0u)
       << outcome.out;
 
   const DataFile a = Read(OnlyFileIn("a", " data.csv")), b = Read(OnlyFileIn("b", " data.csv"));
@@ -171,12 +171,12 @@ TEST_F(Merge, MismatchesAreRefusedAndNothingIsWritten) {
     std::string message;
   } cases[] = {
       {{aData, OnlyFileIn("range", " data.csv")}, "runs of different kinds cannot be merged: " + aData +
-                                                " is RN-N 12x12 from 1 to 60, "},
+                                                " is 12x12, random numbers from 1 to 60, "},
       {{aData, OnlyFileIn("order", " data.csv")}, "runs of different kinds cannot be merged"},
       {{aData, OnlyFileIn("magic", " data.csv")}, "runs of different kinds cannot be merged"},
       {{OnlyFileIn("lake", " data.csv"), OnlyFileIn("nolake", " data.csv")},
        "runs of different kinds cannot be merged: " + OnlyFileIn("lake", " data.csv") +
-           " is CN-N 12x12 from 1 to 144 with a lake"},
+           " is 12x12, consecutive numbers from 1 to 144, with a lake"},
       {{aData, aData}, "squares 0..699 of seed 1 are in both "},
       {{aSquares, OnlyFileIn("b", " data.csv")}, aSquares + " comes without its data file " + aData},
       {{aData, aSquares, OnlyFileIn("b", " data.csv")},
