@@ -1,10 +1,16 @@
 // Tarnquist's run loop on the scripted runtime with no display: squares per
-// second for the common kinds of run, the magic square search, and the cost of
-// showing one new extreme square of order 250.
+// second for the common kinds of run on one worker thread (the CPU time of the
+// whole process, so that the worker's time counts), against the number of
+// workers (wall-clock time), the magic square search, and the cost of showing one new
+// extreme square of order 250.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 
+#include "core/run_blocks.h"
+#include "parallel/available_cores.h"
 #include "runtime/script/scripted_runtime.h"
 #include "survey/tarnquist.h"
 
@@ -14,10 +20,11 @@ struct Survey {
   rt::ScriptedRuntime runtime;
   std::unique_ptr<survey::Tarnquist> program;
 
-  Survey(int order, int numbers, int magic, int show) {
+  Survey(int order, int numbers, int magic, int show, int threads = 1) {
     runtime.SeedRandom(7);
     program = std::make_unique<survey::Tarnquist>(runtime);
     program->SetDefaults();
+    program->Params.Threads = threads;
     survey::SurveyOptions o;
     o.NumbersChoice = numbers;
     o.MagicChoice = magic;
@@ -34,8 +41,9 @@ struct Survey {
   }
 };
 
-void RunLoop(benchmark::State& state, int order, int numbers, int magic, int64_t perCall) {
-  Survey survey(order, numbers, magic, 0);
+void RunLoop(benchmark::State& state, int order, int numbers, int magic, int64_t perCall,
+             int threads = 1) {
+  Survey survey(order, numbers, magic, 0, threads);
   int64_t squares = 0;
   for (auto _ : state) {
     survey.Run(perCall);
@@ -50,6 +58,23 @@ void BM_SurveyOrder3Consecutive(benchmark::State& state) { RunLoop(state, 3, 3, 
 void BM_SurveyOrder15Defaults(benchmark::State& state) { RunLoop(state, 15, 3, 0, 100000); }
 void BM_SurveyOrder250Consecutive(benchmark::State& state) { RunLoop(state, 250, 3, 0, 100); }
 void BM_SurveyOrder15RandomNumbers(benchmark::State& state) { RunLoop(state, 15, 1, 0, 100000); }
+
+// Squares per second on 1, 2, 4, 8 and all available workers: each call makes
+// `blocksPerWorker` blocks of squares per worker, so every worker has work to
+// the end of the call but the last block of each. Arg: threads.
+void ThreadedLoop(benchmark::State& state, int order, int64_t blocksPerWorker) {
+  const int threads = static_cast<int>(state.range(0));
+  RunLoop(state, order, 3, 0, blocksPerWorker * core::kBlockSquares * threads, threads);
+}
+
+void ThreadCounts(benchmark::internal::Benchmark* b) {
+  std::set<int> counts{1, 2, 4, 8, parallel::AvailableCores()};
+  for (int t : counts) b->Arg(t);
+}
+
+void BM_SurveyThreadsOrder3(benchmark::State& state) { ThreadedLoop(state, 3, 256); }
+void BM_SurveyThreadsOrder15(benchmark::State& state) { ThreadedLoop(state, 15, 16); }
+void BM_SurveyThreadsOrder250(benchmark::State& state) { ThreadedLoop(state, 250, 1); }
 
 // The search branch: fully magic squares of consecutive numbers, orders 4..8.
 void BM_SurveyMagicSearch(benchmark::State& state) {
@@ -74,9 +99,12 @@ void BM_ShowNewExtremeOrder250(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SurveyOrder3Consecutive)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SurveyOrder15Defaults)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SurveyOrder15RandomNumbers)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SurveyOrder250Consecutive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurveyOrder3Consecutive)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurveyOrder15Defaults)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurveyOrder15RandomNumbers)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurveyOrder250Consecutive)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurveyThreadsOrder3)->Apply(ThreadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurveyThreadsOrder15)->Apply(ThreadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurveyThreadsOrder250)->Apply(ThreadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SurveyMagicSearch)->DenseRange(4, 8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowNewExtremeOrder250)->Unit(benchmark::kMillisecond);

@@ -158,10 +158,4 @@ void Tarnquist::RecordSquareResult() {
   }
 }
 
-void Tarnquist::ShowSquare() {
-  const int32_t offset = (Run.SearchMode & 1) ? Square.LowNumber : 0;
-  Display.Show(Rt, {Square.Order, rt::DigitCount(Square.HighNumber), Square.Cells.data(),
-                    Water.WaterLevel.data(), offset});
-}
-
 }  // namespace survey

@@ -6,6 +6,7 @@
 // thread makes it. The main thread asks for the partials in short steps
 // (RequestPublish, then Collect a moment later) and keeps the runtime.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>

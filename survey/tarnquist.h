@@ -99,7 +99,6 @@ class Tarnquist {
   const SurveyWorkers* Workers() const { return workers_.get(); }
   // The search's squares, recorded one by one on the main thread.
   void RecordSquareResult();
-  void ShowSquare();
   void PrintProgressLine();
   // True when the options ask for fully magic squares of consecutive numbers
   // of orders 4..8, which the backtracking search serves.
