@@ -87,34 +87,28 @@ bool Tarnquist::CollectResults() {
   workers_->Collect(collected_);
   const int64_t before = Run.SquaresDone;
   collected_.MoveCountsInto(Run.SquaresDone, Run.TotalRetention, Run.RetentionHistogram);
-  const size_t cells = static_cast<size_t>(Square.CellCount) + 1;
-  ExtremeSquare& max = collected_.Max;
-  if (max.Fresh) {
-    max.Fresh = false;
-    const bool higher = max.Retention > Run.MaxRetention;
-    if (higher || (max.Retention == Run.MaxRetention && max.Index < Run.MaxSquareIndex)) {
-      Run.MaxRetention = max.Retention;
-      Run.MaxSquareIndex = max.Index;
-      std::copy_n(max.Cells.begin(), cells, Run.MaxCells.begin());
-      std::copy_n(max.Levels.begin(), cells, Run.MaxWaterLevel.begin());
-      if (higher) ShowExtreme(true, max.Retention, max.Cells.data(), max.Levels.data());
-    }
-  }
-  ExtremeSquare& min = collected_.Min;
-  if (min.Fresh) {
-    min.Fresh = false;
-    const bool lower = Run.MinRetention < 0 || min.Retention < Run.MinRetention;
-    if (lower || (min.Retention == Run.MinRetention && min.Index < Run.MinSquareIndex)) {
-      Run.MinRetention = min.Retention;
-      Run.MinSquareIndex = min.Index;
-      std::copy_n(min.Cells.begin(), cells, Run.MinCells.begin());
-      std::copy_n(min.Levels.begin(), cells, Run.MinWaterLevel.begin());
-      if (lower) ShowExtreme(false, min.Retention, min.Cells.data(), min.Levels.data());
-    }
-  }
+  TakeExtreme(collected_.Max, true);
+  TakeExtreme(collected_.Min, false);
   if (Run.SquaresDone == before) return false;
   PrintProgressLine();
   return true;
+}
+
+void Tarnquist::TakeExtreme(ExtremeSquare& extreme, bool maximum) {
+  if (!extreme.Fresh) return;
+  extreme.Fresh = false;
+  int64_t& retention = maximum ? Run.MaxRetention : Run.MinRetention;
+  int64_t& index = maximum ? Run.MaxSquareIndex : Run.MinSquareIndex;
+  const bool beyond = retention < 0 || (maximum ? extreme.Retention > retention
+                                                : extreme.Retention < retention);
+  if (!beyond && !(extreme.Retention == retention && extreme.Index < index)) return;
+  retention = extreme.Retention;
+  index = extreme.Index;
+  const size_t cells = static_cast<size_t>(Square.CellCount) + 1;
+  std::copy_n(extreme.Cells.begin(), cells, (maximum ? Run.MaxCells : Run.MinCells).begin());
+  std::copy_n(extreme.Levels.begin(), cells,
+              (maximum ? Run.MaxWaterLevel : Run.MinWaterLevel).begin());
+  if (beyond) ShowExtreme(maximum, extreme.Retention, extreme.Cells.data(), extreme.Levels.data());
 }
 
 void Tarnquist::StopWorkers() {
