@@ -48,7 +48,17 @@ ConsoleRuntime::ConsoleRuntime(ConsoleSettings settings)
   SeedRandom((static_cast<uint64_t>(entropy()) << 32) ^ entropy());
 }
 
-ConsoleRuntime::~ConsoleRuntime() = default;
+ConsoleRuntime::~ConsoleRuntime() { RemoveUnusedFolder(); }
+
+void ConsoleRuntime::RemoveUnusedFolder() {
+  if (madeFolder_.empty()) return;
+  std::error_code error;
+  if (std::filesystem::is_empty(madeFolder_, error) && !error) {
+    std::filesystem::current_path(std::filesystem::path(madeFolder_).parent_path(), error);
+    std::filesystem::remove(madeFolder_, error);
+  }
+  madeFolder_.clear();
+}
 
 void ConsoleRuntime::Say(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
@@ -95,9 +105,12 @@ bool ConsoleRuntime::ReadSettings(const std::string& path, int channel,
 
 bool ConsoleRuntime::EnterFolder(const std::string& folder) {
   std::error_code error;
-  std::filesystem::create_directories(folder, error);
+  const bool made = std::filesystem::create_directories(folder, error);
   if (!error) std::filesystem::current_path(folder, error);
-  if (!error) return true;
+  if (!error) {
+    if (made) madeFolder_ = std::filesystem::current_path(error).string();
+    return true;
+  }
   Complain("cannot write into the folder " + folder + ": " + error.message());
   return false;
 }
@@ -207,6 +220,7 @@ void ConsoleRuntime::EndProgram() {
   } else {
     files_.CloseAll();
   }
+  RemoveUnusedFolder();
   std::fflush(nullptr);
   std::_Exit(signal != 0 ? 128 + signal : exitStatus_);
 }

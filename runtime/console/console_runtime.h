@@ -58,7 +58,8 @@ class ConsoleRuntime final : public Runtime {
   bool ReadSettings(const std::string& path, int channel, std::span<const SettingsField> fields,
                     std::span<double> values);
   // Makes `folder` the current one, where the files go, creating it when it
-  // is missing; false after telling why it cannot be.
+  // is missing; false after telling why it cannot be. A folder made here that
+  // is still empty when the program ends (a refused run) is removed again.
   bool EnterFolder(const std::string& folder);
   // The last report: the full bar and a line end on a terminal, a last line elsewhere.
   void EndProgress();
@@ -108,6 +109,7 @@ class ConsoleRuntime final : public Runtime {
  private:
   using Clock = std::chrono::steady_clock;
   void Refuse(std::string_view what);
+  void RemoveUnusedFolder();
   void ReportProgress(bool last);
 
   ConsoleSettings settings_;
@@ -115,6 +117,7 @@ class ConsoleRuntime final : public Runtime {
   bool errorIsTerminal_ = false;
   int exitStatus_ = kStatusDone;
   std::string dialogCaption_;
+  std::string madeFolder_;  // absolute; empty: none made
   std::function<ProgressCount()> progress_;
   Clock::time_point start_ = Clock::now();
   Clock::time_point progressStart_ = Clock::now();

@@ -118,7 +118,8 @@ TEST_F(MorvaneBatch, AnEstimateOfAGigabyteOrMoreNeedsYes) {
                              "does not ask; --yes answers \"Start\")"),
             std::string::npos)
       << outcome.err;
-  EXPECT_TRUE(OnlyFile("big").empty());
+  // Not even the folder it would have written into stays.
+  EXPECT_FALSE(fs::exists("big"));
 }
 
 TEST_F(MorvaneBatch, AStopWithYesKeepsWholeSquaresOnly) {
