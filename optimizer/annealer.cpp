@@ -17,6 +17,9 @@ AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind) {
   s.EndWeight = 4.0;
   s.RestartFromBest = 0.5;
   s.ShakeExchanges = order;
+  s.NearShare = 0.5;
+  s.NearSpan = std::max(2, order * order / 16);
+  s.GainPerUnit = 4.0 * order;
   return s;
 }
 
@@ -25,7 +28,8 @@ Annealer::Annealer(int32_t order, MagicKind kind, uint64_t seed, const AnnealSch
       cellCount_(order * order),
       schedule_(schedule),
       random_(seed),
-      cells_(static_cast<size_t>(order) * order + 1, 0) {
+      cells_(static_cast<size_t>(order) * order + 1, 0),
+      position_(static_cast<size_t>(order) * order + 1, 0) {
   water_.Prepare(order, 1, cellCount_);
   lines_.Prepare(order, kind);
 }
@@ -91,7 +95,10 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
   double weight = schedule_.StartWeight;
   int64_t penalty = lines_.Penalty();
   int64_t retention = Retention();
-  double score = static_cast<double>(retention) - weight * static_cast<double>(penalty);
+  int32_t* position = position_.data();
+  for (int32_t p = 1; p <= cellCount_; ++p) position[cells[p]] = p;
+  const uint32_t nearShare = static_cast<uint32_t>(schedule_.NearShare * 100);
+  const int32_t nearSpan = std::max(schedule_.NearSpan, 1);
   if (penalty == 0) best.Offer(cells, retention);
 
   const int64_t steps = std::max<int64_t>(schedule_.StepsPerEpisode, 1);
@@ -106,20 +113,33 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
     if ((step & 1023) == 0 && team.Checkpoint()) return;
     temperature *= cooling;
     weight *= strengthening;
-    // The current score under the new weight.
-    score = static_cast<double>(retention) - weight * static_cast<double>(penalty);
     const int32_t a = 1 + static_cast<int32_t>(random_.Below(cellCount));
-    int32_t b = 1 + static_cast<int32_t>(random_.Below(cellCount - 1));
-    if (b >= a) ++b;
+    int32_t b = 0;
+    if (random_.Below(100) < nearShare) {
+      // A partner whose number is close to a's: small shifts of the line sums.
+      const int32_t v = cells[a] + 1 + static_cast<int32_t>(random_.Below(2 * nearSpan + 1)) - nearSpan - 1;
+      const int32_t w = v >= cells[a] ? v + 1 : v;
+      if (w >= 1 && w <= cellCount_) b = position[w];
+    }
+    if (b == 0) {
+      b = 1 + static_cast<int32_t>(random_.Below(cellCount - 1));
+      if (b >= a) ++b;
+    }
     const int32_t delta = cells[b] - cells[a];
     const int64_t newPenalty = lines_.Exchange(a, b, delta);
+    // The acceptance threshold is drawn first: a move whose penalty alone
+    // puts it beyond what one exchange plausibly gains in water is turned
+    // down without a flood.
+    const double threshold = temperature * std::log(Uniform() + 0x1.0p-60);
+    const double needed = threshold + weight * static_cast<double>(newPenalty - penalty);
+    if (needed > schedule_.GainPerUnit * std::abs(delta)) {
+      lines_.Exchange(a, b, -delta);
+      continue;
+    }
     std::swap(cells[a], cells[b]);
     const int64_t newRetention = Retention();
-    const double newScore =
-        static_cast<double>(newRetention) - weight * static_cast<double>(newPenalty);
-    const double gain = newScore - score;
-    if (gain >= 0 || Uniform() < std::exp(gain / temperature)) {
-      score = newScore;
+    if (static_cast<double>(newRetention - retention) >= needed) {
+      std::swap(position[cells[a]], position[cells[b]]);
       penalty = newPenalty;
       retention = newRetention;
       if (penalty == 0 && retention > best.Retention()) best.Offer(cells, retention);

@@ -41,6 +41,13 @@ struct AnnealSchedule {
   double RestartFromBest = 0;
   // Random exchanges that shake the best square at such a start.
   int32_t ShakeExchanges = 0;
+  // Share of exchanges whose partner holds a number within NearSpan of the
+  // first cell's.
+  double NearShare = 0;
+  int32_t NearSpan = 1;
+  // A move is flooded only when the water it must gain to be taken is at
+  // most this many units per unit of difference between the two numbers.
+  double GainPerUnit = 1e9;
 };
 
 // The schedule tuned for an order and kind.
@@ -75,7 +82,8 @@ class Annealer {
   rt::RandomSource random_;
   retention::WaterLevels water_;
   LineSums lines_;
-  std::vector<int32_t> cells_;  // 1..N
+  std::vector<int32_t> cells_;     // 1..N
+  std::vector<int32_t> position_;  // the cell of each number 1..N
   bool startGiven_ = false;
   std::atomic<uint64_t> evaluations_{0};
 };

@@ -15,7 +15,8 @@ uint64_t WorkerSeed(uint64_t seed, int32_t index) {
 
 SearchTeam::SearchTeam(const SearchSettings& settings, BestSquare& best)
     : settings_(settings), best_(best), pool_(std::max(settings.Threads, 1)) {
-  const AnnealSchedule schedule = DefaultSchedule(settings.Order, settings.Kind);
+  const AnnealSchedule schedule =
+      settings.Schedule.value_or(DefaultSchedule(settings.Order, settings.Kind));
   const int32_t threads = std::max(settings.Threads, 1);
   for (int32_t i = 0; i < threads; ++i) {
     workers_.push_back(std::make_unique<Annealer>(settings.Order, settings.Kind,

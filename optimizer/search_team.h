@@ -5,6 +5,7 @@
 // search thread while the search runs.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "optimizer/annealer.h"
@@ -18,6 +19,8 @@ struct SearchSettings {
   MagicKind Kind = MagicKind::Magic;
   int32_t Threads = 1;
   uint64_t Seed = 1;
+  // The annealing schedule; unset: DefaultSchedule of the order and kind.
+  std::optional<AnnealSchedule> Schedule;
 };
 
 // The seed of worker `index` in a run seeded with `seed`.
