@@ -2,6 +2,8 @@
 // usage faults end before a window is asked for.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "tests/support/program_run.h"
@@ -24,6 +26,9 @@ std::vector<Program> Programs() {
       {"morvane", MORVANE_PATH,
        {"--batch", "--settings FILE", "--out DIR", "--yes", "--seed N", "--threads N"}},
       {"pondwright", PONDWRIGHT_PATH, {"--best ORDERS", "--csv", "--picture FILE.png"}},
+      {"brimhold", BRIMHOLD_PATH,
+       {"--batch", "--order N", "--kind KIND", "--minutes M", "--seed S", "--threads T",
+        "--start FILE"}},
   };
 }
 
@@ -66,6 +71,13 @@ TEST(ProgramCommandLine, BadNumbersAreUsageFaults) {
       {TARNQUIST_PATH, {"--out", "x"}, "tarnquist: option '--out' needs --batch"},
       {TARNQUIST_PATH, {"a data.csv"}, "tarnquist: files to merge are given with --merge OUT_DIR"},
       {TARNQUIST_PATH, {"--merge", "out"}, "tarnquist: --merge needs the files to merge"},
+      {BRIMHOLD_PATH, {"--batch", "--order", "8"}, "brimhold: --batch needs --order, --kind and --minutes"},
+      {BRIMHOLD_PATH, {"--batch", "--order", "31", "--kind", "magic", "--minutes", "1"},
+       "brimhold: option '--order' expects a whole number"},
+      {BRIMHOLD_PATH, {"--batch", "--order", "8", "--kind", "pan", "--minutes", "1"},
+       "brimhold: --kind is magic or semi, not pan"},
+      {BRIMHOLD_PATH, {"--batch", "--order", "8", "--kind", "semi", "--minutes", "-1"},
+       "brimhold: --minutes needs a number of minutes from 0 to 1000000"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {c.path};
@@ -85,6 +97,25 @@ TEST(ProgramCommandLine, WithoutADisplayTheWindowProgramsSaySo) {
     const bool batch = std::string(program.name) != "pondwright";
     EXPECT_EQ(outcome.err.find("--batch") != std::string::npos, batch) << outcome.err;
   }
+}
+
+// A short batch search of order 4 finds the best order-4 retention, 15, and
+// leaves it in its squares file; the progress went to standard error.
+TEST(ProgramCommandLine, BrimholdBatchWritesItsSquaresFile) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("brimhold-batch-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const auto outcome = RunProgram({BRIMHOLD_PATH, "--batch", "--order", "4", "--kind", "magic",
+                                   "--minutes", "0.05", "--threads", "2", "--seed", "5"},
+                                  folder.string());
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.err.find("brimhold: best 15 written to Brimhold 4 magic "), std::string::npos)
+      << outcome.err;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(files[0].filename().string().ends_with(" squares.csv"));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
