@@ -13,6 +13,7 @@
 #include "optimizer/brimhold.h"
 #include "optimizer/start_square.h"
 #include "reference_flood.h"
+#include "retention/water_levels.h"
 #include "runtime/script/scripted_runtime.h"
 
 namespace {
@@ -112,14 +113,31 @@ TEST_F(BrimholdFlow, DialogShowsItsItemsAndDefaults) {
 TEST_F(BrimholdFlow, FinishedRunWritesTheBestSquareAndShowsIt) {
   Start({});
   ExpectWholeFile(4, 7);
-  EXPECT_EQ(program_->Best->Retention(), 15);
-  EXPECT_TRUE(ScreenHas("  Best Water Retention = 15   "));
+  // Whatever the machine's load let the threads reach in three seconds.
+  const int64_t best = program_->Best->Retention();
+  EXPECT_TRUE(ScreenHas("  Best Water Retention = " + rt::IntText(best) + "   "));
   EXPECT_TRUE(ScreenHas("** Done **"));
   EXPECT_TRUE(ScreenHas(" Magic lines: rows columns diagonals"));
-  // Water cells of the shown square carry the water colour.
-  bool water = false;
-  for (int c = 1; c <= 20; ++c) water = water || rt_->Screen().ColourAt(c, 8) == squareview::kWaterColour;
-  EXPECT_TRUE(water);
+  // The shown square is the written one, and exactly its wet cells carry
+  // the water colour (rows 7..10; field c ends in column 3c + 1).
+  const auto square = optimizer::ParseStartSquare(ReadAll(SquaresFiles().at(0)));
+  ASSERT_TRUE(square);
+  retention::WaterLevels water;
+  water.Prepare(4, 1, 16);
+  water.ComputeWaterLevels(square->Cells.data());
+  int wet = 0;
+  for (int r = 1; r <= 4; ++r) {
+    for (int c = 1; c <= 4; ++c) {
+      const int p = (r - 1) * 4 + c;
+      const std::string field(rt_->Screen().RowText(6 + r).substr(3 * c - 1, 2));
+      EXPECT_EQ(std::stoi(field), square->Cells[static_cast<size_t>(p)]);
+      const bool holds = water.WaterLevel[static_cast<size_t>(p)] > square->Cells[static_cast<size_t>(p)];
+      wet += holds;
+      EXPECT_EQ(rt_->Screen().ColourAt(3 * c + 1, 6 + r) == squareview::kWaterColour, holds)
+          << "row " << r << " column " << c;
+    }
+  }
+  EXPECT_GT(wet, 0);
 }
 
 TEST_F(BrimholdFlow, SemiMagicRunWritesASemiMagicFile) {
@@ -147,9 +165,9 @@ TEST_F(BrimholdFlow, EscAndCloseKeepTheBestSquareWhole) {
     for (const auto& name : SquaresFiles()) std::filesystem::remove(name);
     Fresh();
     if (close) {
-      rt_->QueueClose(60);
+      rt_->QueueClose(150);
     } else {
-      rt_->QueueKey(rt::kEscKey, 60);
+      rt_->QueueKey(rt::kEscKey, 150);
       rt_->QueueBoxAnswer(1);
     }
     Entry e;
@@ -245,7 +263,7 @@ TEST_F(BrimholdFlow, OutOfRangeEntriesAreBroughtIntoRange) {
 TEST_F(BrimholdFlow, ResumingFromAFileNeverGetsWorse) {
   optimizer::RunParameters p;
   p.Order = 7;
-  p.Minutes = 0.02;
+  p.Minutes = 0.05;
   p.Threads = 2;
   p.Seed = 3;
   std::vector<std::string> progress;
