@@ -21,6 +21,12 @@ namespace rt {
 
 // The program's handlers of window 1. They run only inside ProcessEvents,
 // WaitEvent and the other calls that say they process events.
+//
+// A close request is never lost: one that comes while a box is open answers
+// the box as Esc does (an Alert gives its last button, a MessageBox Cancel)
+// and one that comes while a dialog waits gives the dialog the cancel
+// command; either way the request stays queued, and the close handler runs at
+// the next event processing.
 struct WindowHandlers {
   std::function<void()> Close;           // Win_1_Close: the window's close button
   std::function<void(int)> KeyPress;     // Win_1_KeyPress(key code); Esc is 27

@@ -1,5 +1,6 @@
 #include "runtime/qt/message_boxes.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -22,10 +23,23 @@ QMessageBox::Icon IconOf(int icon) {
   }
 }
 
+// Shows the box and processes events until it is answered or interrupted;
+// an interrupted box is hidden unanswered.
+void WaitForAnswer(QMessageBox& box, const Interruption& interrupted) {
+  bool answered = false;
+  QObject::connect(&box, &QDialog::finished, [&answered] { answered = true; });
+  box.setWindowModality(Qt::NonModal);
+  box.show();
+  box.raise();
+  box.activateWindow();
+  while (!answered && !interrupted()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  if (!answered) box.hide();
+}
+
 }  // namespace
 
 int RunAlert(QWidget* parent, const QString& title, int icon, std::string_view lines,
-             int defaultButton, std::string_view buttons) {
+             int defaultButton, std::string_view buttons, const Interruption& interrupted) {
   QMessageBox box(parent);
   box.setWindowTitle(title);
   box.setIcon(IconOf(icon));
@@ -39,21 +53,22 @@ int RunAlert(QWidget* parent, const QString& title, int icon, std::string_view l
     box.setDefaultButton(pushButtons[defaultButton - 1]);
   }
   box.setEscapeButton(pushButtons.back());
-  box.exec();
+  WaitForAnswer(box, interrupted);
   for (size_t i = 0; i < pushButtons.size(); ++i) {
     if (box.clickedButton() == pushButtons[i]) return static_cast<int>(i) + 1;
   }
   return static_cast<int>(pushButtons.size());
 }
 
-int RunOkCancel(QWidget* parent, std::string_view prompt, std::string_view title) {
+int RunOkCancel(QWidget* parent, std::string_view prompt, std::string_view title,
+                const Interruption& interrupted) {
   QMessageBox box(parent);
   box.setWindowTitle(FromUtf8(title));
   box.setText(FromUtf8(prompt));
   box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Cancel);
-  box.exec();
+  WaitForAnswer(box, interrupted);
   return box.clickedButton() == box.button(QMessageBox::Ok) ? 1 : 2;
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/qt/program_window.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -20,14 +21,23 @@ ProgramWindow::ProgramWindow(const ScreenModel& screen, EventQueue& events)
   scroll_->setWidget(canvas_);
   scroll_->setFrameShape(QFrame::NoFrame);
   setCentralWidget(scroll_);
+  canvas_->installEventFilter(this);
+  installEventFilter(this);
 
-  QSize size(1000, 800);
-  if (const QScreen* display = QGuiApplication::primaryScreen()) {
-    // Leave room for the title bar and the desktop's panels.
-    const QSize room = display->availableGeometry().size() - QSize(20, 60);
-    size = size.boundedTo(room).expandedTo(QSize(320, 240));
+  // Large enough for the programs' usual screens (an order-15 square with its
+  // minimum below it, a start line of 94 characters, a designed square beside
+  // its report); a smaller screen gets all of its available area.
+  const QSize wanted(1280, 900);
+  const QScreen* display = QGuiApplication::primaryScreen();
+  const QRect room = display ? display->availableGeometry() : QRect(QPoint(0, 0), wanted);
+  if (room.width() >= wanted.width() && room.height() >= wanted.height()) {
+    resize(wanted);
+    move(room.center() - rect().center());
+  } else {
+    resize(wanted.boundedTo(room.size()));
+    move(room.topLeft());
+    setWindowState(Qt::WindowMaximized);
   }
-  resize(size);
 }
 
 int ProgramWindow::DrawingAreaHeight() const { return scroll_->maximumViewportSize().height(); }
@@ -44,6 +54,32 @@ void ProgramWindow::resizeEvent(QResizeEvent* event) {
     if (queued.kind == WindowEvent::Kind::Resize) return;
   }
   events_.window.push_back({WindowEvent::Kind::Resize});
+}
+
+bool ProgramWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (!InputBlocked()) return QMainWindow::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+      RaiseOpenBox();
+      return true;
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      return true;
+    default:
+      return QMainWindow::eventFilter(watched, event);
+  }
+}
+
+void ProgramWindow::RaiseOpenBox() {
+  QDialog* box = nullptr;
+  for (QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+    if (dialog->isVisible()) box = dialog;
+  }
+  if (box == nullptr) return;
+  box->raise();
+  box->activateWindow();
 }
 
 void ProgramWindow::closeEvent(QCloseEvent* event) {

@@ -16,6 +16,12 @@ class ProgramWindow : public QMainWindow {
   ProgramWindow(const ScreenModel& screen, EventQueue& events);
 
   TextCanvas& Canvas() { return *canvas_; }
+  // While a box or dialog is open, keys and clicks in this window are not
+  // recorded but bring the box to the front; the close button still records
+  // its close request. Boxes do not use Qt's modality for this, since a
+  // window that Qt blocks never hears its close button. Calls nest.
+  void BlockInput(bool on) { blocked_ += on ? 1 : -1; }
+  bool InputBlocked() const { return blocked_ > 0; }
   // Height of the visible part of the canvas when no horizontal scroll bar
   // takes room from it, so that it does not change when one comes or goes.
   int DrawingAreaHeight() const;
@@ -25,10 +31,14 @@ class ProgramWindow : public QMainWindow {
   void keyPressEvent(QKeyEvent* event) override;
   // Records a resize event when the drawing area's height changed.
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void RaiseOpenBox();
+
   EventQueue& events_;
   int reportedHeight_ = -1;
+  int blocked_ = 0;
   QScrollArea* scroll_;
   TextCanvas* canvas_;
 };

@@ -136,20 +136,26 @@ class QtRuntime final : public Runtime {
   }
 
   // ---- boxes ----------------------------------------------------------------
+  // A close request while a box is open answers it as Esc; the request stays
+  // queued for the close handler (see WindowHandlers).
   int Alert(int icon, std::string_view lines, int defaultButton,
             std::string_view buttons) override {
     SyncScreen();
     const QString title = window_ ? window_->windowTitle() : QApplication::applicationName();
-    return qt::RunAlert(window_.get(), title, icon, lines, defaultButton, buttons);
+    const InputBlock block(window_.get());
+    return qt::RunAlert(window_.get(), title, icon, lines, defaultButton, buttons,
+                        [this] { return CloseRequested(); });
   }
 
   int MessageBox(std::string_view prompt, std::string_view title, int /*buttons*/) override {
     SyncScreen();
-    return qt::RunOkCancel(window_.get(), prompt, title);
+    const InputBlock block(window_.get());
+    return qt::RunOkCancel(window_.get(), prompt, title, [this] { return CloseRequested(); });
   }
 
   // ---- dialogs --------------------------------------------------------------
   void CreateDialog(int dialog, std::string_view caption) override {
+    UnblockForDialog();
     closedDialog_.reset();
     dialog_ = std::make_unique<qt::DialogWindow>(window_.get(), events_);
     dialog_->setWindowTitle(FromUtf8(caption));
@@ -195,7 +201,11 @@ class QtRuntime final : public Runtime {
   void ShowDialog(int dialog) override {
     if (!dialog_ || dialog != dialogNumber_) return;
     SyncScreen();
-    dialog_->setWindowModality(window_ ? Qt::WindowModal : Qt::ApplicationModal);
+    // Not modal for Qt: the program window must still hear its close button.
+    if (window_ && !dialogBlocksWindow_) {
+      window_->BlockInput(true);
+      dialogBlocksWindow_ = true;
+    }
     dialog_->show();
     dialog_->raise();
     dialog_->activateWindow();
@@ -217,10 +227,11 @@ class QtRuntime final : public Runtime {
 
   void WaitDialogEvent() override {
     SyncScreen();
-    // A dialog that is not on the screen can never answer: report the cancel
-    // command rather than wait for ever.
+    // A dialog that is not on the screen can never answer, and a close request
+    // for the program window answers it: both give the cancel command rather
+    // than a wait for ever. The close request stays queued for the handler.
     while (events_.dialog.empty()) {
-      if (!dialog_ || !dialog_->isVisible()) {
+      if (!dialog_ || !dialog_->isVisible() || CloseRequested()) {
         events_.dialog.push_back({kCommandMessage, kCancelCommand});
         break;
       }
@@ -242,6 +253,7 @@ class QtRuntime final : public Runtime {
     dialog_->setObjectName(QStringLiteral("closed dialog"));
     closedDialog_ = std::move(dialog_);
     events_.dialog.clear();
+    UnblockForDialog();
     if (window_ && windowOpen_) window_->activateWindow();
   }
 
@@ -305,6 +317,34 @@ class QtRuntime final : public Runtime {
   }
 
  private:
+  // Keeps the program window's keys and clicks away while a box is open.
+  class InputBlock {
+   public:
+    explicit InputBlock(qt::ProgramWindow* window) : window_(window) {
+      if (window_) window_->BlockInput(true);
+    }
+    ~InputBlock() {
+      if (window_) window_->BlockInput(false);
+    }
+    InputBlock(const InputBlock&) = delete;
+    InputBlock& operator=(const InputBlock&) = delete;
+
+   private:
+    qt::ProgramWindow* window_;
+  };
+
+  bool CloseRequested() const {
+    for (const qt::WindowEvent& event : events_.window) {
+      if (event.kind == qt::WindowEvent::Kind::Close) return true;
+    }
+    return false;
+  }
+
+  void UnblockForDialog() {
+    if (window_ && dialogBlocksWindow_) window_->BlockInput(false);
+    dialogBlocksWindow_ = false;
+  }
+
   void SetWindowFont(const QFont& font) {
     window_->Canvas().SetTextFont(font);
     textCellWidth_ = window_->Canvas().CellWidth();
@@ -347,6 +387,7 @@ class QtRuntime final : public Runtime {
   std::unique_ptr<qt::DialogWindow> dialog_;
   std::unique_ptr<qt::DialogWindow> closedDialog_;
   int dialogNumber_ = 0;
+  bool dialogBlocksWindow_ = false;  // the shown dialog holds a BlockInput
   bool windowOpen_ = false;
   QFont dialogFont_;
   Clock::time_point start_ = Clock::now();

@@ -1,5 +1,5 @@
-// The dialog engine on the Qt runtime: a real modal dialog on Qt's headless
-// platform, driven with QTest while DlgShow waits for it.
+// The dialog engine on the Qt runtime: a real dialog over the program window
+// on Qt's headless platform, driven with QTest while DlgShow waits for it.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -21,6 +21,7 @@
 
 #include "dialog/dialog_engine.h"
 #include "runtime/qt/qt_runtime.h"
+#include "tests/support/shown_window.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ class DialogQtTest : public ::testing::Test {
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      auto* dialog = test_support::ShownWindow<QDialog>();
       if (dialog == nullptr || !dialog->isVisible() || acted) return;
       // The first tick may come from ShowDialog's own pass through the event
       // loop, before the initial states are set; the second one comes from
@@ -102,7 +103,7 @@ class DialogQtTest : public ::testing::Test {
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [] {
-      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+      if (QWidget* open = test_support::ShownWindow<QDialog>()) open->close();
     });
     watchdog.start(5000);
     engine_->DlgShow();
@@ -119,9 +120,10 @@ class DialogQtTest : public ::testing::Test {
 TEST_F(DialogQtTest, ClickAndTypingChangeTheValuesAfterOk) {
   SurveyOptions options;
   options.AddTo(*engine_, 12);
-  bool modal = false, columnsTicked = false;
+  bool overWindow = false, columnsTicked = false;
   ASSERT_TRUE(ShowAndDo([&](QDialog* dialog) {
-    modal = dialog->isModal() && QApplication::activeModalWidget() == dialog;
+    overWindow = dialog->parentWidget() != nullptr &&
+                 dialog->parentWidget()->objectName() == QLatin1String("window1");
     QCheckBox* columns = FindByText<QCheckBox>(dialog, "columns");
     QLineEdit* order = FindByText<QLineEdit>(dialog, "15");
     QLineEdit* count = FindByText<QLineEdit>(dialog, "10000");
@@ -137,7 +139,7 @@ TEST_F(DialogQtTest, ClickAndTypingChangeTheValuesAfterOk) {
     QTest::keyClicks(count, "2 000");
     QTest::mouseClick(ok, Qt::LeftButton);
   }));
-  EXPECT_TRUE(modal);
+  EXPECT_TRUE(overWindow);
   EXPECT_TRUE(columnsTicked);
   EXPECT_EQ(options.button, 1);
   EXPECT_EQ(options.magic, 2);

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "runtime/qt/qt_runtime.h"
+#include "tests/support/shown_window.h"
 
 namespace {
 
@@ -35,6 +38,9 @@ class QtRuntimeTest : public ::testing::Test {
   void SetUp() override {
     runtime_ = rt::CreateQtRuntime(argc_, argv_);
     runtime_->OpenWindow("Runtime test", "Courier New", 14, true);
+    // The window may still take its opening size (a maximized one on a small
+    // screen); that resize goes before the tests' own events.
+    PumpUntil([] { return false; }, 50ms);
     runtime_->SetHandlers({
         [this] { ++closes_; },
         [this](int key) { keys_.push_back(key); },
@@ -51,10 +57,11 @@ class QtRuntimeTest : public ::testing::Test {
   static QWidget* Canvas() { return Window()->findChild<QWidget*>(QStringLiteral("canvas")); }
   static QScrollArea* ScrollArea() { return Window()->findChild<QScrollArea*>(); }
 
-  // Calls ProcessEvents, as a program's loop does, until `done` holds or two
-  // seconds have passed.
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
+  // Calls ProcessEvents, as a program's loop does, until `done` holds or the
+  // limit has passed.
+  bool PumpUntil(const std::function<bool()>& done,
+                 std::chrono::milliseconds limit = std::chrono::seconds(2)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < deadline) {
       runtime_->ProcessEvents();
       std::this_thread::sleep_for(1ms);
@@ -185,6 +192,93 @@ TEST_F(QtRuntimeTest, CanvasGrowsToTextAndDrawingSoTheWindowScrolls) {
   EXPECT_EQ(Canvas()->width(), ScrollArea()->viewport()->width());
 }
 
+// Notes the screen model's version each time the canvas paints.
+class PaintWatcher : public QObject {
+ public:
+  PaintWatcher(QWidget* canvas, const rt::ScreenModel& screen) : screen_(screen) {
+    canvas->installEventFilter(this);
+  }
+  uint64_t PaintedVersion() const { return painted_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted_ = screen_.Version();
+    return false;
+  }
+
+ private:
+  const rt::ScreenModel& screen_;
+  uint64_t painted_ = UINT64_MAX;
+};
+
+// What the program prints is on the screen within two frames while it polls,
+// and the poll that takes a change over paints it before it returns: the
+// program may compute for seconds before its next poll.
+TEST_F(QtRuntimeTest, EveryChangeIsPaintedSoon) {
+  PaintWatcher watcher(Canvas(), runtime_->Screen());
+  runtime_->PrintLine("start");
+  ASSERT_TRUE(PumpUntil([&] { return watcher.PaintedVersion() == runtime_->Screen().Version(); }));
+
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    // A change right after a repaint, within the throttle interval.
+    runtime_->PrintLine("count " + std::to_string(round));
+    runtime_->ProcessEvents();
+    const auto changed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil([&] { return watcher.PaintedVersion() == runtime_->Screen().Version(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - changed, 40ms);
+
+    // A change after a pause: the one poll that follows paints it.
+    std::this_thread::sleep_for(40ms);
+    runtime_->PrintLine("after a pause " + std::to_string(round));
+    std::this_thread::sleep_for(10ms);  // the ticker raises the poll flag meanwhile
+    runtime_->ProcessEvents();
+    EXPECT_EQ(watcher.PaintedVersion(), runtime_->Screen().Version());
+  }
+}
+
+// The window opens at 1280 x 900 where the screen's available area holds
+// that, else filling the available area; it can be resized, and a new height
+// of the drawing area reaches the resize handler.
+TEST_F(QtRuntimeTest, OpensLargeAndReportsResizes) {
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  // Where 1280 x 900 does not fit, the frame fills the available area.
+  const bool fits = room.width() >= 1280 && room.height() >= 900;
+  ASSERT_TRUE(PumpUntil([&] {
+    const QSize size = fits ? Window()->size() : Window()->frameGeometry().size();
+    return size.width() >= std::min(1280, room.width()) &&
+           size.height() >= std::min(900, room.height());
+  })) << Window()->frameGeometry().width() << " x " << Window()->frameGeometry().height()
+      << " in " << room.width() << " x " << room.height();
+  EXPECT_TRUE(room.contains(Window()->geometry()));
+  EXPECT_EQ(Window()->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  EXPECT_TRUE(Window()->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+  int resizes = 0;
+  int heightSeen = 0;
+  runtime_->SetHandlers({.Resize = [&] {
+    ++resizes;
+    heightSeen = runtime_->WindowHeight();
+  }});
+  const int before = runtime_->WindowHeight();
+  Window()->showNormal();
+  Window()->resize(Window()->width() - 40, Window()->height() - 120);
+  ASSERT_TRUE(PumpUntil([&] { return resizes > 0; }));
+  EXPECT_EQ(heightSeen, runtime_->WindowHeight());
+  EXPECT_EQ(runtime_->WindowHeight(), before - 120);
+  EXPECT_EQ(resizes, 1);
+}
+
+// WindowHeight leaves the horizontal scroll bar out, so a drawing sized to it
+// does not change its own size when it gets wider than the window.
+TEST_F(QtRuntimeTest, WindowHeightStaysWhenAScrollBarComes) {
+  const int height = runtime_->WindowHeight();
+  runtime_->FillBox(10, 10, 6000, 20);
+  ASSERT_TRUE(PumpUntil([&] { return ScrollArea()->horizontalScrollBar()->isVisible(); }));
+  EXPECT_LT(ScrollArea()->viewport()->height(), height);
+  EXPECT_EQ(runtime_->WindowHeight(), height);
+}
+
 TEST_F(QtRuntimeTest, SmallerFontGivesSmallerCells) {
   for (int row = 1; row <= 60; ++row) runtime_->PrintLine(std::string(150, 'M'));
   ASSERT_TRUE(PumpUntil([&] { return ScrollArea()->verticalScrollBar()->maximum() > 0; }));
@@ -237,7 +331,7 @@ class BoxAnswerer {
  public:
   explicit BoxAnswerer(std::function<void(QMessageBox&)> answer) : answer_(std::move(answer)) {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      if (auto* box = test_support::ShownWindow<QMessageBox>()) {
         timer_.stop();
         seen_ = box->text();
         answer_(*box);
@@ -309,6 +403,55 @@ TEST_F(QtRuntimeTest, MessageBoxGivesOneForOkAndTwoForCancel) {
   }
 }
 
+// The window's close button while a box is open: the box goes at once with
+// the answer Esc gives, keys and clicks sent to the window meanwhile are
+// dropped, and the close request reaches the close handler afterwards.
+TEST_F(QtRuntimeTest, ACloseRequestAnswersAnOpenBoxThenReachesTheHandler) {
+  struct BoxCase {
+    const char* name;
+    std::function<int()> show;
+    int escAnswer;
+  };
+  const BoxCase cases[] = {
+      {"stop question", [&] { return runtime_->Alert(1, "Stop?", 1, "Exit|Continue"); }, 2},
+      {"start question", [&] { return runtime_->Alert(3, "Start?", 2, "Start|  Cancel  "); }, 2},
+      {"one button", [&] { return runtime_->Alert(3, "No room.", 1, "  Exit  "); }, 1},
+      {"Continue?", [&] { return runtime_->MessageBox("Continue?", " Solution 1 of 2", 1); }, 2},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    closes_ = 0;
+    keys_.clear();
+    clicks_.clear();
+    bool closedWhileShown = false;
+    BoxAnswerer answerer([&](QMessageBox& box) {
+      QTest::keyClick(Canvas(), Qt::Key_Escape);
+      QTest::mouseClick(Canvas(), Qt::LeftButton, {}, QPoint(30, 30));
+      Window()->close();
+      closedWhileShown = true;
+      // Should the box stay, a button other than its Esc answer ends the
+      // wait, which the expectations below then report.
+      QTimer::singleShot(3000, &box, [&box] {
+        QAbstractButton* other = box.escapeButton();
+        for (QAbstractButton* button : box.buttons()) {
+          if (button != box.escapeButton()) other = button;
+        }
+        other->click();
+      });
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const int answer = c.show();
+    EXPECT_TRUE(closedWhileShown);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "the box waited for an answer";
+    EXPECT_EQ(answer, c.escAnswer);
+    EXPECT_EQ(test_support::ShownWindow<QMessageBox>(), nullptr) << "the box is still shown";
+    EXPECT_EQ(closes_, 0) << "the handler ran inside the box";
+    ASSERT_TRUE(PumpUntil([&] { return closes_ == 1; }));
+    EXPECT_TRUE(keys_.empty()) << "a key to the window behind the box was taken";
+    EXPECT_TRUE(clicks_.empty()) << "a click on the window behind the box was taken";
+  }
+}
+
 // ---- dialogs -------------------------------------------------------------------
 
 class QtDialogTest : public QtRuntimeTest {
@@ -362,7 +505,6 @@ class QtDialogTest : public QtRuntimeTest {
 TEST_F(QtDialogTest, ControlsStandWhereTheyWerePlacedAndFitTheDialog) {
   ASSERT_NE(Dialog(), nullptr);
   EXPECT_TRUE(Dialog()->isVisible());
-  EXPECT_TRUE(Dialog()->isModal());
   for (const rt::ControlSpec& control : controls_) {
     const std::string name = control.arrayName + "(" + std::to_string(control.index) + ")";
     SCOPED_TRACE(name);
@@ -429,6 +571,28 @@ TEST_F(QtDialogTest, KeysAndClicksGiveTheirCommands) {
   }
   // With no dialog on the screen, waiting for one gives the cancel command at once.
   EXPECT_EQ(NextDialogEvent(), std::make_pair(rt::kCommandMessage, rt::kCancelCommand));
+}
+
+// The window's close button while the dialog waits: the dialog reports the
+// cancel command, and the close request waits for the close handler. Keys and
+// clicks sent to the window behind the dialog are dropped.
+TEST_F(QtDialogTest, ACloseRequestCancelsTheDialogAndKeysBehindItAreDropped) {
+  QTest::keyClick(Canvas(), Qt::Key_Q);
+  QTest::mouseClick(Canvas(), Qt::LeftButton, {}, QPoint(40, 40));
+  QTimer::singleShot(20, Window(), [] { Window()->close(); });
+  // Should the close be lost, OK ends the wait, which the check below reports.
+  QTimer::singleShot(3000, Dialog(), [this] { Control<QPushButton>("D_Cmd(1)")->click(); });
+  EXPECT_EQ(NextDialogEvent(), std::make_pair(rt::kCommandMessage, rt::kCancelCommand));
+  EXPECT_EQ(closes_, 0);
+  runtime_->CloseDialog(kDialog);
+  ASSERT_TRUE(PumpUntil([&] { return closes_ == 1; }));
+  EXPECT_TRUE(keys_.empty());
+  EXPECT_TRUE(clicks_.empty());
+
+  // Once the dialog is closed the window takes keys again.
+  QTest::keyClick(Canvas(), Qt::Key_Q);
+  ASSERT_TRUE(PumpUntil([&] { return !keys_.empty(); }));
+  EXPECT_EQ(keys_, std::vector<int>{'q'});
 }
 
 TEST_F(QtDialogTest, TextIsMeasuredInTheDialogFont) {
