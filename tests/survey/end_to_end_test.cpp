@@ -1,6 +1,9 @@
 // The built program in a real window: an X server of its own (Xvfb), the
 // options dialog loaded from a prepared "Retention.ini" and accepted with
 // Enter (xdotool), a complete run, Esc to end, and both result files checked.
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +12,9 @@
 
 #include "survey_test_support.h"
 #include "tests/support/virtual_display.h"
+#ifdef HAVE_CLOSE_REQUEST
+#include "tests/support/close_request.h"
+#endif
 
 #ifndef TARNQUIST_PATH
 #define TARNQUIST_PATH ""
@@ -108,6 +114,55 @@ TEST(EndToEnd, RealWindowRunWritesBothResultFiles) {
     EXPECT_EQ(lines[i + 1], std::to_string(ReferenceRetention(cells, n)));
   }
   EXPECT_EQ(blocks, 2);
+}
+
+// The window's close button ends the program whenever it is clicked, also
+// while the options dialog or the stop question stands over the window.
+TEST(EndToEnd, TheCloseButtonEndsTheProgramWhileABoxIsOpen) {
+#ifndef HAVE_CLOSE_REQUEST
+  GTEST_SKIP() << "built without Xlib, which sends the close request";
+#else
+  const std::string program = TARNQUIST_PATH;
+  if (program.empty() || !std::filesystem::exists(program)) GTEST_SKIP() << "tarnquist not built";
+  if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
+  for (const bool duringRun : {false, true}) {
+    SCOPED_TRACE(duringRun ? "stop question" : "options dialog");
+    rt::ScopedTempFolder folder;
+    // Order 100, random numbers 1..10000, ten million squares, nothing shown
+    // or written: the run lasts far longer than the test.
+    WriteAll("Retention.ini", "1\r\n0\r\n0\r\n100\r\n1\r\n10000\r\n10000000\r\n0\r\n0\r\n");
+    test_support::VirtualDisplay server;
+    ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+    const std::string env = server.Env();
+    test_support::ChildProcess app;
+    app.Start({program}, {{"DISPLAY", server.Name()}, {"QT_QPA_PLATFORM", "xcb"}});
+    std::string dialog;
+    for (int i = 0; i < 1200 && dialog.empty(); ++i) {
+      std::this_thread::sleep_for(50ms);
+      dialog = Capture(env + "xdotool search --name 'Water Retention Options' 2>/dev/null | head -1");
+    }
+    ASSERT_FALSE(dialog.empty()) << "the options dialog did not appear";
+    const std::string window =
+        Capture(env + "xdotool search --onlyvisible --name '^Tarnquist - ' 2>/dev/null | head -1");
+    ASSERT_FALSE(window.empty());
+    std::this_thread::sleep_for(300ms);
+    if (duringRun) {
+      std::system((env + "xdotool key --window " + dialog + " Return").c_str());
+      // Esc until the stop question stands beside the window (same title).
+      std::string windows;
+      for (int i = 0; i < 100 && std::count(windows.begin(), windows.end(), '\n') < 1; ++i) {
+        std::system((env + "xdotool key --window " + window + " Escape").c_str());
+        std::this_thread::sleep_for(100ms);
+        windows = Capture(env + "xdotool search --onlyvisible --name '^Tarnquist - ' 2>/dev/null");
+      }
+      ASSERT_GE(std::count(windows.begin(), windows.end(), '\n'), 1) << "no stop question";
+    }
+    ASSERT_TRUE(test_support::SendCloseRequest(server.Name(), window));
+    int status = 0;
+    ASSERT_TRUE(app.WaitExit(5000ms, &status)) << "the close request was lost";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+#endif
 }
 
 }  // namespace
