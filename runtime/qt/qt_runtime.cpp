@@ -286,8 +286,13 @@ class QtRuntime final : public Runtime {
  protected:
   void PollEvents() override {
     pollDue_.store(false, std::memory_order_relaxed);
-    if (Clock::now() - lastRefresh_ >= kRepaintPeriod) SyncScreen();
+    // At most one repaint per period; a change made meanwhile is taken over
+    // by the first poll after the period (the ticker makes one due every few
+    // milliseconds) and painted before the poll returns.
+    const bool refresh = Clock::now() - lastRefresh_ >= kRepaintPeriod;
+    if (refresh) SyncScreen();
     QApplication::processEvents();
+    if (refresh && window_) window_->Canvas().PaintTakenOver();
     // A handler may itself process events (and so take events from the
     // queue): take one event at a time.
     while (!events_.window.empty()) {

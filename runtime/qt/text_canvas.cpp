@@ -40,6 +40,10 @@ void TextCanvas::Refresh() {
   update();
 }
 
+void TextCanvas::PaintTakenOver() {
+  if (paintedVersion_ != shownVersion_ && isVisible()) repaint();
+}
+
 void TextCanvas::ShowCaret(bool on) {
   caret_ = on;
   update();
@@ -59,6 +63,7 @@ void TextCanvas::UpdateExtent() {
 }
 
 void TextCanvas::paintEvent(QPaintEvent* event) {
+  paintedVersion_ = shownVersion_;
   QPainter painter(this);
   painter.setFont(font_);
   const QRect area = event->rect();

@@ -21,6 +21,10 @@ class TextCanvas : public QWidget {
   // Takes over the screen model's changes: new extent, repaint. Cheap when the
   // model's version has not changed since the last call.
   void Refresh();
+  // Paints what Refresh took over and no paint has shown yet, at once: a
+  // platform may hold a requested repaint for its next frame, and the program
+  // may compute for seconds before events are processed again.
+  void PaintTakenOver();
   // A caret at the text cursor while a typed number is read.
   void ShowCaret(bool on);
 
@@ -42,7 +46,8 @@ class TextCanvas : public QWidget {
   int lineHeight_ = 16;
   int ascent_ = 12;
   bool caret_ = false;
-  uint64_t shownVersion_ = UINT64_MAX;
+  uint64_t shownVersion_ = UINT64_MAX;    // taken over by Refresh
+  uint64_t paintedVersion_ = UINT64_MAX;  // shown by the last paint
 };
 
 }  // namespace rt::qt

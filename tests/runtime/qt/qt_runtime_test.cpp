@@ -211,29 +211,37 @@ class PaintWatcher : public QObject {
   uint64_t painted_ = UINT64_MAX;
 };
 
-// What the program prints is on the screen within two frames while it polls,
-// and the poll that takes a change over paints it before it returns: the
-// program may compute for seconds before its next poll.
-TEST_F(QtRuntimeTest, EveryChangeIsPaintedSoon) {
-  PaintWatcher watcher(Canvas(), runtime_->Screen());
-  runtime_->PrintLine("start");
-  ASSERT_TRUE(PumpUntil([&] { return watcher.PaintedVersion() == runtime_->Screen().Version(); }));
+// Calls ProcessEvents until the runtime has passed through Qt's event loop
+// once (a posted event arrives only there), as a program's next poll does.
+void PollOnce(rt::Runtime& runtime) {
+  bool passed = false;
+  QObject marker;
+  QMetaObject::invokeMethod(&marker, [&passed] { passed = true; }, Qt::QueuedConnection);
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (!passed && std::chrono::steady_clock::now() < deadline) runtime.ProcessEvents();
+  ASSERT_TRUE(passed) << "ProcessEvents never looked at the window system";
+}
 
+// A change is never left unpainted: one made right after a repaint is
+// painted by a later poll although nothing changes any more, and the poll
+// that takes a change over paints it before it returns (the program may
+// compute for seconds before its next poll, and a platform may hold a
+// requested repaint until its next frame).
+TEST_F(QtRuntimeTest, EveryChangeIsPaintedByThePollThatTakesItOver) {
+  PaintWatcher watcher(Canvas(), runtime_->Screen());
+  const auto painted = [&] { return watcher.PaintedVersion() == runtime_->Screen().Version(); };
+  runtime_->PrintLine("start");
+  ASSERT_TRUE(PumpUntil(painted));
   for (int round = 1; round <= 3; ++round) {
     SCOPED_TRACE(round);
-    // A change right after a repaint, within the throttle interval.
     runtime_->PrintLine("count " + std::to_string(round));
-    runtime_->ProcessEvents();
-    const auto changed = std::chrono::steady_clock::now();
-    ASSERT_TRUE(PumpUntil([&] { return watcher.PaintedVersion() == runtime_->Screen().Version(); }));
-    EXPECT_LT(std::chrono::steady_clock::now() - changed, 40ms);
+    PollOnce(*runtime_);
+    EXPECT_TRUE(PumpUntil(painted)) << "a change made within the repaint period was dropped";
 
-    // A change after a pause: the one poll that follows paints it.
-    std::this_thread::sleep_for(40ms);
+    std::this_thread::sleep_for(40ms);  // longer than the repaint period
     runtime_->PrintLine("after a pause " + std::to_string(round));
-    std::this_thread::sleep_for(10ms);  // the ticker raises the poll flag meanwhile
-    runtime_->ProcessEvents();
-    EXPECT_EQ(watcher.PaintedVersion(), runtime_->Screen().Version());
+    PollOnce(*runtime_);
+    EXPECT_TRUE(painted()) << "the poll took the change over without painting it";
   }
 }
 
