@@ -33,6 +33,20 @@ void SquareState::CreateArrays() {
   orderReciprocal_ = OrderReciprocal(static_cast<uint32_t>(n));
 }
 
+void SquareState::TakeOptions(const SquareState& other) {
+  Order = other.Order;
+  CellCount = other.CellCount;
+  LowNumber = other.LowNumber;
+  HighNumber = other.HighNumber;
+  NumberRange = other.NumberRange;
+  NumberMode = other.NumberMode;
+  MagicLines = other.MagicLines;
+  LakeFlag = other.LakeFlag;
+  LakeFiller = other.LakeFiller;
+  CreateArrays();
+  BuildLineOrder();
+}
+
 // Alternates from the edges inwards and ends in the middle: 1, n, 2, n-1, ...
 // for even n and n, 1, n-1, 2, ... for odd n.
 void SquareState::BuildLineOrder() {

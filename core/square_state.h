@@ -93,6 +93,10 @@ struct SquareState {
   // Creates Cells, NumberPool, LineDiff, LineOrder and LakeMask (all 0) for the
   // current options. Memory stays proportional to CellCount whatever NumberRange.
   void CreateArrays();
+  // Takes the options of `other` (order, numbers, magic lines, lake), then
+  // creates the arrays and the line order for them: a worker's own square
+  // made like the program's.
+  void TakeOptions(const SquareState& other);
 
   void FillSquare();
   void BuildLineOrder();

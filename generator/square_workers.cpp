@@ -58,18 +58,8 @@ void SquareWorkers::Start(const core::SquareState& options, uint64_t seed, int t
 
   for (int w = 0; w < workers; ++w) {
     auto maker = std::make_unique<Maker>();
-    core::SquareState& s = maker->square;
-    s.Order = options.Order;
-    s.CellCount = options.CellCount;
-    s.LowNumber = options.LowNumber;
-    s.HighNumber = options.HighNumber;
-    s.NumberRange = options.NumberRange;
-    s.NumberMode = options.NumberMode;
-    s.MagicLines = options.MagicLines;
-    s.LakeFlag = 0;
-    s.CreateArrays();
-    s.BuildLineOrder();
-    s.Poll = {&SquareWorkers::PollWorker, maker.get()};
+    maker->square.TakeOptions(options);
+    maker->square.Poll = {&SquareWorkers::PollWorker, maker.get()};
     makers_.push_back(std::move(maker));
   }
   pool_ = std::make_unique<parallel::WorkerPool>(workers);

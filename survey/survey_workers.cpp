@@ -8,21 +8,10 @@ namespace survey {
 struct SurveyWorkers::Worker {
   Worker(const core::SquareState& options, int64_t topClass, int64_t classWidth)
       : Square(Source), Water(Square) {
-    core::SquareState& s = Square;
-    s.Order = options.Order;
-    s.CellCount = options.CellCount;
-    s.LowNumber = options.LowNumber;
-    s.HighNumber = options.HighNumber;
-    s.NumberRange = options.NumberRange;
-    s.NumberMode = options.NumberMode;
-    s.MagicLines = options.MagicLines;
-    s.LakeFlag = options.LakeFlag;
-    s.LakeFiller = options.LakeFiller;
-    s.CreateArrays();
-    s.BuildLineOrder();
+    Square.TakeOptions(options);
     Water.Prepare();
-    Local.Create(s.CellCount, topClass, classWidth);
-    Outbox.Create(s.CellCount, topClass, classWidth);
+    Local.Create(Square.CellCount, topClass, classWidth);
+    Outbox.Create(Square.CellCount, topClass, classWidth);
   }
 
   rt::RandomSource Source;  // replaced by the run's block generator in Start

@@ -79,15 +79,7 @@ ParsedFile ParseSquareFile(std::string_view text, int order, int digits, char se
 std::vector<Square> RunSquares(const core::SquareState& options, uint64_t seed, int64_t count) {
   rt::RandomSource random;
   core::SquareState s(random);
-  s.Order = options.Order;
-  s.CellCount = options.CellCount;
-  s.LowNumber = options.LowNumber;
-  s.HighNumber = options.HighNumber;
-  s.NumberRange = options.NumberRange;
-  s.NumberMode = options.NumberMode;
-  s.MagicLines = options.MagicLines;
-  s.CreateArrays();
-  s.BuildLineOrder();
+  s.TakeOptions(options);
   std::vector<Square> squares;
   for (int64_t i = 0; i < count; ++i) {
     random.Seed(core::BlockSeed(seed, static_cast<uint64_t>(i)));
