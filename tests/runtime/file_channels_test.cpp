@@ -325,12 +325,7 @@ TEST_F(FileChannelsTest, AFullDeviceIsReportedNotHidden) {
 // the file in the middle of a block. It reports what the channels said
 // through a pipe, so the limit never touches the test process.
 std::string WriteLinesUnderSizeLimit(const char* path, int lines, rlim_t limitBytes) {
-  int report[2];
-  if (pipe(report) != 0) return "pipe failed";
-  const pid_t child = fork();
-  if (child < 0) return "fork failed";
-  if (child == 0) {
-    close(report[0]);
+  return test_support::ReportFromChild([&] {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{limitBytes, limitBytes};
     setrlimit(RLIMIT_FSIZE, &limit);
@@ -343,20 +338,8 @@ std::string WriteLinesUnderSizeLimit(const char* path, int lines, rlim_t limitBy
     out += allWritesOk ? "writes ok;" : "writes failed;";
     out += files.Close(1) ? "close ok;" : "close failed;";
     out += files.LastError(1);
-    (void)!write(report[1], out.data(), out.size());
-    close(report[1]);
-    _exit(0);
-  }
-  close(report[1]);
-  std::string said;
-  char buffer[256];
-  for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) {
-    said.append(buffer, static_cast<size_t>(got));
-  }
-  close(report[0]);
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return "child failed";
-  return said;
+    return out;
+  });
 }
 
 TEST_F(FileChannelsTest, AWriteThatFailsPartWayIsReported) {
