@@ -346,7 +346,8 @@ TEST(MorvaneFlow, EscContinueGoesOnAndALaterEscAsksAgain) {
 }
 
 TEST(MorvaneFlow, TwoQuickEscPressesAskOnce) {
-  const Job job{"quick", 3, 7, 6, 1, 36, 20, 2};
+  // Random numbers without magic lines: the run is quick to finish.
+  const Job job{"quick", 1, 0, 10, 1, 100, 100, 2};
   ProgramRun run(job);
   // The second Esc arrives while the first is being handled.
   run.rt.QueueKey(rt::kEscKey, 10);
@@ -357,7 +358,7 @@ TEST(MorvaneFlow, TwoQuickEscPressesAskOnce) {
   ASSERT_EQ(run.rt.Boxes().size(), 1u);
   EXPECT_EQ(run.rt.Boxes()[0].lines, "Do you want to stop the calculation|and exit the program?");
   EXPECT_NE(run.Row(9).find("** Done **"), std::string::npos) << "the run went on to its end";
-  EXPECT_EQ(run.Squares().squares.size(), 20u);
+  EXPECT_EQ(run.Squares().squares.size(), 100u);
 }
 
 TEST(MorvaneFlow, AfterDoneEscAndCloseEndAtOnce) {
