@@ -50,6 +50,10 @@ void Brimhold::WaitForClose() {
 }
 
 void Brimhold::Win_1_Close() {
+  if (Finishing) {
+    CloseAfterFinish = true;
+    return;
+  }
   // The best square so far is written before the program ends.
   if (!RunFinished && Team) FinishRun();
   Rt.CloseWindow(1);
@@ -57,7 +61,7 @@ void Brimhold::Win_1_Close() {
 }
 
 void Brimhold::Win_1_KeyPress(int key) {
-  if (key != rt::kEscKey) return;
+  if (key != rt::kEscKey || Finishing) return;
   if (RunFinished) {
     Rt.CloseWindow(1);
     Rt.EndProgram();

@@ -93,6 +93,10 @@ class Brimhold {
   bool StopAsked = false;
   bool RunFinished = false;
   bool FileWritten = false;
+  // While FinishRun writes the file, the handlers leave the program running;
+  // a close asked for meanwhile ends it once the file is written.
+  bool Finishing = false;
+  bool CloseAfterFinish = false;
 
  private:
   // The best square as last shown, with its water levels.

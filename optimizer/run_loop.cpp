@@ -122,11 +122,17 @@ void Brimhold::ShowBestSquare() {
 
 bool Brimhold::FinishRun() {
   Team->Stop();
-  RunFinished = true;
+  Finishing = true;
   // The last improvement may have come after the last look.
   if (Best->Retention() != shownRetention_) ShowBestSquare();
   ShowProgress();
   FileWritten = WriteSquaresFile();
+  Finishing = false;
+  RunFinished = true;
+  if (CloseAfterFinish) {
+    Rt.CloseWindow(1);
+    Rt.EndProgram();
+  }
   if (Batch) {
     if (FileWritten && shownRetention_ >= 0) {
       batchProgress_("best " + rt::IntText(shownRetention_) + " written to " + SquaresFileName);

@@ -228,6 +228,10 @@ void ConsoleRuntime::EndProgram() {
 void ConsoleRuntime::PollEvents() {
   pollDue_.store(false, std::memory_order_relaxed);
   if (StopSignal() != 0) {
+    // A close handler that writes its files may process events meanwhile:
+    // it is delivered once and left to finish instead of being ended mid-file.
+    if (closing_) return;
+    closing_ = true;
     // The close button's way: the program's handler ends it (Morvane first
     // closes its square file on whole squares); without one, end here.
     DeliverClose();

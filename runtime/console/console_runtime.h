@@ -114,6 +114,7 @@ class ConsoleRuntime final : public Runtime {
 
   ConsoleSettings settings_;
   bool windowOpen_ = false;
+  bool closing_ = false;  // the close handler of a stop signal is running
   bool errorIsTerminal_ = false;
   int exitStatus_ = kStatusDone;
   std::string dialogCaption_;

@@ -4,7 +4,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "tests/support/program_run.h"
 
@@ -116,6 +121,43 @@ TEST(ProgramCommandLine, BrimholdBatchWritesItsSquaresFile) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_TRUE(files[0].filename().string().ends_with(" squares.csv"));
   std::filesystem::remove_all(folder);
+}
+
+// A stop signal during a long batch search writes the best square so far,
+// whole, before the program ends with the signal's status.
+TEST(ProgramCommandLine, BrimholdStopSignalsKeepTheBestSquare) {
+  const struct {
+    int signal;
+    int status;
+  } cases[] = {{SIGTERM, 143}, {SIGINT, 130}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("brimhold-signal-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    test_support::ProgramRun run;
+    run.Start({BRIMHOLD_PATH, "--batch", "--order", "6", "--kind", "magic", "--minutes", "10",
+               "--threads", "2", "--seed", "3"},
+              folder.string());
+    // Once a square was found there is a best one to keep.
+    for (int i = 0; i < 6000 && run.ErrorSoFar().find("1 improvements") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    run.Signal(c.signal);
+    const auto outcome = run.Wait(std::chrono::seconds(30));
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    const size_t written = outcome.err.find("brimhold: best ");
+    ASSERT_NE(written, std::string::npos) << outcome.err;
+    const std::string retention = outcome.err.substr(written + 15, outcome.err.find(' ', written + 15) - written - 15);
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    std::ifstream in(files[0], std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The retention told is the one in the file, and the depths grid is complete.
+    EXPECT_NE(text.find("\r\nmax\r\n" + retention + "\r\n"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8 + 2 + 7 + 1 + 7) << text;
+    std::filesystem::remove_all(folder);
+  }
 }
 
 }  // namespace
