@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,9 @@
 #include "runtime/script/scripted_runtime.h"
 #include "support.h"
 #include "tests/support/virtual_display.h"
+#ifdef HAVE_CLOSE_REQUEST
+#include "tests/support/close_request.h"
+#endif
 
 namespace {
 
@@ -105,6 +109,60 @@ TEST(MorvaneEndToEnd, RealWindowRunsTheSavedOptionsAndWritesEverySquare) {
     ASSERT_EQ(*numbers.rbegin(), 100);
     ASSERT_EQ(MagicKinds(square, 10, 505), 7);
   }
+#endif
+}
+
+// The window's close button while the stop question is open ends the
+// program as Exit does: the square file is closed holding whole squares.
+TEST(MorvaneEndToEnd, TheCloseButtonDuringTheStopQuestionKeepsWholeSquares) {
+#if !defined(MORVANE_EXECUTABLE) || !defined(HAVE_CLOSE_REQUEST)
+  GTEST_SKIP() << "needs the morvane program and Xlib for the close request";
+#else
+  if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
+  rt::ScopedTempFolder folder;
+  struct statvfs disk {};
+  ASSERT_EQ(statvfs(folder.Path().c_str(), &disk), 0);
+  if (static_cast<double>(disk.f_bavail) * disk.f_frsize < 3.0 * 1024 * 1024 * 1024) {
+    GTEST_SKIP() << "needs 3 GB free: Morvane starts only with 2 GB, and the run writes on";
+  }
+  // Consecutive numbers, all lines magic, order 10, 1..100, a million squares
+  // (412 MB, so no question before the run): far longer than the test.
+  WriteSettings({"3", "7", "10", "1", "100", "1000000", "1"});
+  test_support::VirtualDisplay xvfb;
+  ASSERT_TRUE(xvfb.Start()) << "no X display";
+  const std::string env = xvfb.Env();
+  test_support::ChildProcess morvane;
+  morvane.Start({MORVANE_EXECUTABLE}, {{"DISPLAY", xvfb.Name()}, {"QT_QPA_PLATFORM", "xcb"}});
+  ASSERT_TRUE(Retry(env + "xdotool search --name 'Square Generator Options' >/dev/null 2>&1", 60s))
+      << "the options dialog did not appear";
+  const std::string window =
+      test_support::Capture(env + "xdotool search --onlyvisible --name '^Morvane' | head -1");
+  ASSERT_FALSE(window.empty());
+  // Enter until the run has written its first squares.
+  for (int i = 0; i < 100 && SquareFiles().empty(); ++i) {
+    std::system((env + "xdotool key Return >/dev/null 2>&1").c_str());
+    std::this_thread::sleep_for(300ms);
+  }
+  ASSERT_EQ(SquareFiles().size(), 1u) << "the run did not start";
+  const std::string file = SquareFiles()[0];
+  // Esc until the stop question stands beside the window (same title).
+  std::string windows;
+  for (int i = 0; i < 100 && std::count(windows.begin(), windows.end(), '\n') < 1; ++i) {
+    std::system((env + "xdotool key --window " + window + " Escape >/dev/null 2>&1").c_str());
+    std::this_thread::sleep_for(100ms);
+    windows = test_support::Capture(env + "xdotool search --onlyvisible --name '^Morvane'");
+  }
+  ASSERT_GE(std::count(windows.begin(), windows.end(), '\n'), 1) << "no stop question";
+
+  ASSERT_TRUE(test_support::SendCloseRequest(xvfb.Name(), window));
+  int status = 0;
+  ASSERT_TRUE(morvane.WaitExit(5s, &status)) << "the close request was lost";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  const auto parsed = ParseSquareFile(ReadWholeFile(file), 10, 3, ',');
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_GT(parsed.squares.size(), 0u);
+  EXPECT_LT(parsed.squares.size(), 1000000u);
+  for (const auto& square : parsed.squares) ASSERT_EQ(MagicKinds(square, 10, 505), 7);
 #endif
 }
 
