@@ -30,6 +30,13 @@ using namespace std::chrono_literals;
 
 using test_support::OnPath;
 
+// Bytes free to this user on the drive of `folder`; 0 when unknown.
+double FreeBytes(const std::string& folder) {
+  struct statvfs disk {};
+  if (statvfs(folder.c_str(), &disk) != 0) return 0;
+  return static_cast<double>(disk.f_bavail) * disk.f_frsize;
+}
+
 bool Retry(const std::string& command, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
@@ -45,9 +52,7 @@ TEST(MorvaneEndToEnd, RealWindowRunsTheSavedOptionsAndWritesEverySquare) {
 #else
   if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
   rt::ScopedTempFolder folder;
-  struct statvfs disk {};
-  ASSERT_EQ(statvfs(folder.Path().c_str(), &disk), 0);
-  const double freeBytes = static_cast<double>(disk.f_bavail) * disk.f_frsize;
+  const double freeBytes = FreeBytes(folder.Path());
   if (freeBytes < 2.0 * 1024 * 1024 * 1024) {
     GTEST_SKIP() << "Morvane refuses to start with less than 2 GB free; " << folder.Path()
                  << " has " << freeBytes / 1024 / 1024 << " MB";
@@ -120,9 +125,7 @@ TEST(MorvaneEndToEnd, TheCloseButtonDuringTheStopQuestionKeepsWholeSquares) {
 #else
   if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
   rt::ScopedTempFolder folder;
-  struct statvfs disk {};
-  ASSERT_EQ(statvfs(folder.Path().c_str(), &disk), 0);
-  if (static_cast<double>(disk.f_bavail) * disk.f_frsize < 3.0 * 1024 * 1024 * 1024) {
+  if (FreeBytes(folder.Path()) < 3.0 * 1024 * 1024 * 1024) {
     GTEST_SKIP() << "needs 3 GB free: Morvane starts only with 2 GB, and the run writes on";
   }
   // Consecutive numbers, all lines magic, order 10, 1..100, a million squares
