@@ -101,7 +101,6 @@ void SquareState::BalanceLines() {
         }
         // DrawCount stays current for the poll.
         DrawCount += static_cast<uint64_t>(count - from);
-        draws.Store();
         if (PollDue(count - from) || d == 0 || count >= limit) break;
       }
       if (Stopped) break;
@@ -170,7 +169,6 @@ void SquareState::BalanceDiagonals() {
         cells[q] += static_cast<int32_t>(delta);
       }
       DrawCount += made - madeBefore;
-      draws.Store();
       if (PollDue(static_cast<int64_t>(made - madeBefore))) break;
     }
     return d == 0;

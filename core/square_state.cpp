@@ -13,9 +13,7 @@ SquareState::SquareState(rt::Runtime& runtime) : Random(&runtime.Random()) {
   };
 }
 
-bool SquareState::PollDue(int64_t draws) {
-  drawsUntilPoll_ -= draws;
-  if (drawsUntilPoll_ > 0) return false;
+bool SquareState::PollNow() {
   drawsUntilPoll_ = kPollDraws;
   if (!Poll()) return false;
   Stopped = true;

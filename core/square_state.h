@@ -115,7 +115,11 @@ struct SquareState {
   template <bool kRows>
   void BalanceLines();
   // Polls when kPollDraws draws have passed since the last poll; true: stop.
-  bool PollDue(int64_t draws);
+  bool PollDue(int64_t draws) {
+    drawsUntilPoll_ -= draws;
+    return drawsUntilPoll_ <= 0 && PollNow();
+  }
+  bool PollNow();
   template <class Pool>
   void FillFromPool(Pool pool, bool distinct);
   void FillRandom();
