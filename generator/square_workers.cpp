@@ -48,7 +48,8 @@ void SquareWorkers::Start(const core::SquareState& options, uint64_t seed, int t
   slotSquares_ = std::max<int64_t>(kSlotBytes / squareBytes, 1);
   const int64_t slotBytes = slotSquares_ * squareBytes;
   const int64_t fitting = std::max<int64_t>(kRingBytes / slotBytes, workers + 1);
-  const int64_t slotCount = std::min({int64_t{2} * workers, fitting, count_});
+  const int64_t slotCount =
+      std::min({std::max<int64_t>(int64_t{2} * workers, kMinSlots), fitting, count_});
   slots_.resize(static_cast<size_t>(slotCount));
   for (Slot& slot : slots_) {
     slot.cells.assign(stride_ * static_cast<size_t>(slotSquares_), 0);

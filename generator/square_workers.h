@@ -45,8 +45,11 @@ class SquareWorkers {
   static constexpr std::chrono::microseconds kChunkTime{2000};
   // A slot holds at most this many bytes of squares, and always one square.
   static constexpr int64_t kSlotBytes = int64_t{256} << 10;
-  // The ring holds two slots per worker, but fewer where that would take more
-  // than this many bytes (always one more than there are workers).
+  // The ring holds two slots per worker and at least kMinSlots, so that a few
+  // workers need not wait for a writer that is slow to wake; but fewer where
+  // that would take more than kRingBytes (always one more than there are
+  // workers).
+  static constexpr int64_t kMinSlots = 8;
   static constexpr int64_t kRingBytes = int64_t{64} << 20;
 
   SquareWorkers() = default;
