@@ -5,7 +5,10 @@
 
 namespace survey {
 
-struct SurveyWorkers::Worker {
+// Cache-line aligned, and its counters on a line of their own: a worker
+// writes them per square, and neighbouring workers' states must not share
+// their line.
+struct alignas(64) SurveyWorkers::Worker {
   Worker(const core::SquareState& options, int64_t topClass, int64_t classWidth)
       : Square(Source), Water(Square) {
     Square.TakeOptions(options);
@@ -21,11 +24,11 @@ struct SurveyWorkers::Worker {
   PartialResult Local;
   uint32_t SeenEpoch = 0;
 
-  std::mutex Mutex;  // guards Outbox
+  alignas(64) std::mutex Mutex;  // guards Outbox
   PartialResult Outbox;
 
   // Read by the main thread while the worker runs.
-  std::atomic<int64_t> Made{0};
+  alignas(64) std::atomic<int64_t> Made{0};
   std::atomic<uint64_t> Attempts{0};
 };
 
