@@ -114,8 +114,40 @@ void WaterLevels::ComputeWaterLevels(const int32_t* cells) {
     lastMethod_ = Method::Formula;
     return;
   }
+  if (n == 4 && forced_ == Method::None) {
+    Order4Levels(cells);
+    lastMethod_ = Method::Formula;
+    return;
+  }
 
   FloodOrder4Up(cells);
+}
+
+// The four interior cells of an order-4 square form a ring, each beside two
+// border cells and two interior ones. A cell drains over its lower border
+// neighbour or through the ring; any cell of the ring is at most two steps
+// away, so two rounds of level = max(height, min(level, ring neighbours'
+// levels)) from the direct spills settle every level.
+void WaterLevels::Order4Levels(const int32_t* cells) {
+  int32_t* level = WaterLevel.data();
+  std::memcpy(level + 1, cells + 1, 16 * sizeof(int32_t));
+  // The ring in order: cells 6, 7, 11, 10 (rows 2..3, columns 2..3).
+  const int32_t h[4] = {cells[6], cells[7], cells[11], cells[10]};
+  int32_t l[4] = {std::max(h[0], std::min(cells[2], cells[5])),
+                  std::max(h[1], std::min(cells[3], cells[8])),
+                  std::max(h[2], std::min(cells[15], cells[12])),
+                  std::max(h[3], std::min(cells[14], cells[9]))};
+  for (int round = 0; round < 2; ++round) {
+    const int32_t was[4] = {l[0], l[1], l[2], l[3]};
+    for (int i = 0; i < 4; ++i) {
+      const int32_t ring = std::min(was[(i + 1) % 4], was[(i + 3) % 4]);
+      l[i] = std::max(h[i], std::min(was[i], ring));
+    }
+  }
+  level[6] = l[0];
+  level[7] = l[1];
+  level[11] = l[2];
+  level[10] = l[3];
 }
 
 // Out of line, so that the order-3 formula above stays a leaf without the

@@ -20,8 +20,8 @@
 //   ranks keep the order of heights, so the minimax path on ranks is the
 //   minimax path on heights); the flood then runs on ranks: O(N * passes).
 // The queue is chosen per square from its own heights, so cells outside the
-// declared number range still get their exact levels. Order 3 has one
-// interior cell and uses its closed formula.
+// declared number range still get their exact levels. Orders 3 and 4 use
+// closed formulas (one interior cell; a ring of four).
 // - Orders 5..95 first try raster scans (raster_levels.h): a few
 //   passes over the square without a queue and without data-dependent
 //   branches, on the heights themselves, so wide heights need no ranking.
@@ -77,9 +77,10 @@ class WaterLevels {
   enum class Method { None, Formula, WorkList, Raster, Buckets, Ranks };
   Method LastMethod() const { return lastMethod_; }
   // Tests and benchmarks: flood orders 4 and up with this method (None: the
-  // fastest for the square; Buckets falls back to Ranks when the heights span
-  // too far; Raster, beyond its orders or its cap on scans, falls back to the
-  // flood the square would get otherwise). Order 3 always uses its formula.
+  // fastest for the square, the formula at order 4; Buckets falls back to
+  // Ranks when the heights span too far; Raster, beyond its orders or its cap
+  // on scans, falls back to the flood the square would get otherwise). Order
+  // 3 always uses its formula.
   void ForceMethod(Method method) { forced_ = method; }
 
   // 1..N: the water surface of each cell.
@@ -109,6 +110,7 @@ class WaterLevels {
   template <class Index>
   void CreateArrays(FloodArrays<Index>& arrays, size_t bucketCount);
   void WorkListFlood(const int32_t* cells, int32_t highest);
+  void Order4Levels(const int32_t* cells);
   __attribute__((noinline)) void FloodOrder4Up(const int32_t* cells);
   void FloodWithQueue(const int32_t* cells, bool automatic);
 

@@ -423,7 +423,8 @@ std::vector<int32_t> ShapedSquare(std::mt19937_64& gen, int n, Shape shape) {
 // shapes (the staircase first, so a fallback is followed by raster squares),
 // each compared with the heap flood. The method that ran is checked as well:
 // raster scans serve orders 5 to 95 unless the staircase exceeds their cap,
-// and the square is then flooded with the queue its heights call for.
+// and the square is then flooded with the queue its heights call for; orders
+// 3 and 4 have their formulas.
 TEST(WaterLevelsMethods, EveryMethodMatchesTheHeapFlood) {
   std::mt19937_64 gen(31);
   const Shape shapes[] = {Shape::Staircase, Shape::Permutation, Shape::WideRandom,
@@ -450,10 +451,8 @@ TEST(WaterLevelsMethods, EveryMethodMatchesTheHeapFlood) {
         retention::WaterLevels& engine = engines[m];
         engine.ComputeWaterLevels(cells.data());
         Method used = method;
-        if (n == 3) {
+        if (n == 3 || (n == 4 && method == Method::None)) {
           used = Method::Formula;
-        } else if (method == Method::None && n == 4) {
-          used = Method::WorkList;  // cheaper than raster scans on four interior cells
         } else if (method == Method::None || method == Method::Raster) {
           used = rasterSettles ? Method::Raster : flood;
         } else if (method == Method::Buckets) {
