@@ -370,10 +370,12 @@ void WaterLevels::RankHeights(uint32_t* rank, const int32_t* cells, int32_t minH
   const uint32_t base = static_cast<uint32_t>(minHeight);
   int32_t* height = rankHeight_.data();
 
-  if (passes == 2 && bits - digitBits <= 16 && cellCount < 0x10000) {
-    // Two digits whose second one fits beside a 16-bit cell number: the first
-    // pass reads the heights straight from the cells and leaves 32-bit
-    // records (high digit << 16 | cell); the second pass writes the ranks.
+  const int cellBits = static_cast<int>(std::bit_width(static_cast<uint32_t>(cellCount)));
+  if (passes == 2 && bits - digitBits + cellBits <= 32) {
+    // Two digits whose second one fits beside the cell number: the first pass
+    // reads the heights straight from the cells and leaves 32-bit records
+    // (high digit << cellBits | cell); the second pass writes the ranks.
+    const uint32_t cellMask = (uint32_t{1} << cellBits) - 1;
     uint32_t* low = counts;
     uint32_t* high = counts + buckets;
     for (int32_t p = 1; p <= cellCount; ++p) {
@@ -392,12 +394,12 @@ void WaterLevels::RankHeights(uint32_t* rank, const int32_t* cells, int32_t minH
     uint32_t* records = sort32_.data();
     for (int32_t p = 1; p <= cellCount; ++p) {
       const uint32_t key = static_cast<uint32_t>(cells[p]) - base;
-      records[low[key & digitMask]++] = ((key >> digitBits) << 16) | static_cast<uint32_t>(p);
+      records[low[key & digitMask]++] = ((key >> digitBits) << cellBits) | static_cast<uint32_t>(p);
     }
     for (int32_t j = 0; j < cellCount; ++j) {
       const uint32_t record = records[j];
-      const uint32_t p = record & 0xFFFF;
-      const uint32_t r = high[record >> 16]++;
+      const uint32_t p = record & cellMask;
+      const uint32_t r = high[record >> cellBits]++;
       rank[p] = r;
       height[r] = cells[p];
     }

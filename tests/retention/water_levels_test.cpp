@@ -318,11 +318,13 @@ TEST(WaterLevelsRange, CellsOutsideTheDeclaredRange) {
 }
 
 // Orders beyond 255 no longer fit the 16-bit flood arrays; the 32-bit ones
-// give the same levels on height buckets and on ranks.
+// give the same levels on height buckets and on ranks (heights up to a
+// million are ranked in two digits packed beside 17-bit cell numbers, wider
+// ones in 64-bit records).
 TEST(WaterLevelsRange, OrdersBeyondSixteenBitIndices) {
   std::mt19937_64 gen(21);
   const int n = 260;
-  for (Numbers numbers : {Numbers::Consecutive, Numbers::DistinctWide}) {
+  for (Numbers numbers : {Numbers::Consecutive, Numbers::RandomMillion, Numbers::DistinctWide}) {
     const RandomSquare square = MakeSquare(gen, n, numbers);
     retention::WaterLevels levels;
     levels.Prepare(n, square.low, square.high);
