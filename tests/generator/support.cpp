@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/run_blocks.h"
+#include "generator/morvane.h"
 #include "runtime/random.h"
 
 namespace generator_test {
@@ -74,6 +75,17 @@ ParsedFile ParseSquareFile(std::string_view text, int order, int digits, char se
   }
   parsed.ok = true;
   return parsed;
+}
+
+void DeriveOptions(generator::Morvane& program, int numbers, int magic, int order, int low,
+                   int high) {
+  generator::OptionEntries entries;
+  entries.NumbersChoice = numbers;
+  entries.MagicChoice = magic;
+  entries.OrderEntry = order;
+  entries.LowEntry = low;
+  entries.HighEntry = high;
+  program.DeriveRunParameters(entries);
 }
 
 std::vector<Square> RunSquares(const core::SquareState& options, uint64_t seed, int64_t count) {

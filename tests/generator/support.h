@@ -8,6 +8,10 @@
 
 #include "core/square_state.h"
 
+namespace generator {
+class Morvane;
+}
+
 namespace generator_test {
 
 using Square = std::vector<int64_t>;  // row by row, from 0
@@ -28,6 +32,12 @@ struct ParsedFile {
 // exactly `digits` characters (blanks, then digits) joined by `separator` and
 // ends in "\r\n"; an empty line "\r\n" follows each square; nothing else.
 ParsedFile ParseSquareFile(std::string_view text, int order, int digits, char separator);
+
+// The run parameters of `program` as the dialog's choices give them: numbers
+// (1 random, 2 distinct, 3 consecutive), magic lines, order, lowest and
+// highest number.
+void DeriveOptions(generator::Morvane& program, int numbers, int magic, int order, int low,
+                   int high);
 
 // The first `count` squares of a run of these options (order, numbers, magic
 // lines) from `seed`, each made alone from a generator seeded by

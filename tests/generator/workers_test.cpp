@@ -45,13 +45,7 @@ std::vector<std::string> Settings(const Kind& kind, int64_t count) {
 
 // The options of `kind` as the program derives them, in `program.Square`.
 void Derive(generator::Morvane& program, const Kind& kind) {
-  generator::OptionEntries entries;
-  entries.NumbersChoice = kind.numbers;
-  entries.MagicChoice = kind.magic;
-  entries.OrderEntry = kind.order;
-  entries.LowEntry = kind.low;
-  entries.HighEntry = kind.high;
-  program.DeriveRunParameters(entries);
+  generator_test::DeriveOptions(program, kind.numbers, kind.magic, kind.order, kind.low, kind.high);
 }
 
 // Waits up to five seconds for `condition`.

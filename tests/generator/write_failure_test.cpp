@@ -123,13 +123,7 @@ void ExpectWholeSquares(int64_t squares) {
   ASSERT_TRUE(parsed.ok) << parsed.error;
   rt::ScriptedRuntime rt;
   generator::Morvane options(rt);
-  generator::OptionEntries entries;
-  entries.NumbersChoice = 1;
-  entries.MagicChoice = 0;
-  entries.OrderEntry = 50;
-  entries.LowEntry = 1;
-  entries.HighEntry = 2500;
-  options.DeriveRunParameters(entries);
+  generator_test::DeriveOptions(options, 1, 0, 50, 1, 2500);
   EXPECT_EQ(parsed.squares, RunSquares(options.Square, kSeed, squares));
 }
 
