@@ -148,6 +148,9 @@ TEST(MorvaneEndToEnd, TheCloseButtonDuringTheStopQuestionKeepsWholeSquares) {
   }
   ASSERT_EQ(SquareFiles().size(), 1u) << "the run did not start";
   const std::string file = SquareFiles()[0];
+  // The file is created before its first square is made: give the workers a
+  // second to finish some (hundreds a second even under a sanitizer).
+  std::this_thread::sleep_for(1s);
   // Esc until the stop question stands beside the window (same title).
   std::string windows;
   for (int i = 0; i < 100 && std::count(windows.begin(), windows.end(), '\n') < 1; ++i) {
