@@ -6,6 +6,7 @@
 
 #include "parallel/available_cores.h"
 #include "optimizer/brimhold.h"
+#include "runtime/settings_save.h"
 
 namespace optimizer {
 namespace {
@@ -42,14 +43,13 @@ void Brimhold::LoadSettings(BrimholdOptions& options) {
 }
 
 void Brimhold::SaveSettings(const BrimholdOptions& options) {
-  // A file that cannot be written is not reported: the run starts anyway.
-  if (Rt.OpenFile(kSettingsChannel, rt::FileMode::Writing, kSettingsFileName)) {
-    (void)(Rt.WriteNumberLine(kSettingsChannel, options.OrderEntry) &&
-           Rt.WriteNumberLine(kSettingsChannel, options.KindChoice) &&
-           Rt.WriteNumberLine(kSettingsChannel, options.MinutesEntry) &&
-           Rt.WriteNumberLine(kSettingsChannel, options.ThreadsEntry));
+  const double values[] = {options.OrderEntry, static_cast<double>(options.KindChoice),
+                           options.MinutesEntry, options.ThreadsEntry};
+  // A file that cannot be saved is told; the run starts anyway.
+  if (const auto reason = rt::SaveSettingsValues(Rt.Files(), kSettingsChannel, kSettingsFileName, values)) {
+    Rt.Alert(3, "The options could not be saved.|" + std::string(kSettingsFileName) + "|" + *reason,
+             1, "OK");
   }
-  Rt.CloseFile(kSettingsChannel);
 }
 
 void Brimhold::LoadAndAskOptions() {

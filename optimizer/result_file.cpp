@@ -7,7 +7,7 @@ namespace optimizer {
 bool Brimhold::WriteSquaresFile() {
   const int ch = kSquaresChannel;
   const std::string separator = ",";
-  bool ok = Rt.OpenFile(ch, rt::FileMode::Writing, SquaresFileName) &&
+  bool ok = Rt.OpenFile(ch, rt::FileMode::WritingWhole, SquaresFileName) &&
             squareview::WriteParameterBlock(Rt, ch, Square, separator);
   // Without a magic square the file holds the parameter block only.
   if (ok && shownRetention_ >= 0) {
@@ -20,7 +20,8 @@ bool Brimhold::WriteSquaresFile() {
   if (ok && Rt.CloseFile(ch)) return true;
   std::string reason = Rt.Files().LastError(ch);
   if (reason.empty()) reason = "unknown error";
-  Rt.CloseFile(ch);
+  // The file is written whole or not at all: the temporary one goes.
+  Rt.Files().Discard(ch);
   if (Batch) {
     batchProgress_("the squares file " + SquaresFileName + " could not be written: " + reason);
   } else {

@@ -1,6 +1,11 @@
 // Brimhold's flow on the scripted runtime: the options dialog and
 // "Brimhold.ini", the live best square, Esc and the close button during the
 // search, the squares file, and the batch run resumed from a file.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +20,7 @@
 #include "reference_flood.h"
 #include "retention/water_levels.h"
 #include "runtime/script/scripted_runtime.h"
+#include "tests/support/child_report.h"
 
 namespace {
 
@@ -213,6 +219,82 @@ TEST_F(BrimholdFlow, SavedOptionsComeBackAtTheNextStart) {
     d.PressButton(2);
   });
   rt_->RunProgram([this] { program_->Main(); });
+}
+
+// Boxes as shown, one line each, for reports from a child process.
+std::string BoxesSaid(const rt::ScriptedRuntime& runtime) {
+  std::string said;
+  for (const rt::BoxRecord& box : runtime.Boxes())
+    said += "box " + std::to_string(box.icon) + " " + box.lines + " " + box.buttons + "\n";
+  return said;
+}
+
+std::vector<std::string> FolderEntries() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// Options that cannot be saved are told and the run goes on to write its
+// square; a FIFO in the file's place must not wait for a reader.
+TEST_F(BrimholdFlow, OptionsThatCannotBeSavedAreToldAndTheRunGoesOn) {
+  const struct { const char* name; void (*make)(); const char* reason; } cases[] = {
+      {"a folder", [] { std::filesystem::create_directory("Brimhold.ini"); }, "Is a directory"},
+      {"a FIFO", [] { mkfifo("Brimhold.ini", 0644); }, "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all("Brimhold.ini");
+    for (const auto& name : SquaresFiles()) std::filesystem::remove(name);
+    c.make();
+    const std::string report = test_support::ReportFromChild([this] {
+      Fresh();
+      Entry e;
+      e.minutes = "0.01";
+      e.save = true;
+      Start(e);
+      return BoxesSaid(*rt_) + "files " + std::to_string(SquaresFiles().size());
+    });
+    EXPECT_EQ(report, "box 3 The options could not be saved.|Brimhold.ini|" + std::string(c.reason) +
+                          " OK\nfiles 1");
+    EXPECT_FALSE(std::filesystem::is_regular_file("Brimhold.ini")) << "left as it was";
+  }
+}
+
+// A squares file whose writing fails part way (a file-size limit stands in
+// for a full disk) is told with the system's reason and leaves nothing
+// behind: neither a cut file under its name nor the temporary one.
+TEST_F(BrimholdFlow, SquaresFileThatFailsIsToldAndLeavesNoPartOfIt) {
+  for (const bool batch : {false, true}) {
+    SCOPED_TRACE(batch ? "batch" : "window");
+    const std::string report = test_support::ReportFromChild(
+        [this, batch] {
+          std::signal(SIGXFSZ, SIG_IGN);
+          const rlimit limit{200, 200};
+          setrlimit(RLIMIT_FSIZE, &limit);
+          Fresh();
+          if (!batch) {
+            Entry e;
+            e.order = "8";
+            e.minutes = "0.01";
+            Start(e);
+            return BoxesSaid(*rt_) + (program_->FileWritten ? "written" : "not written");
+          }
+          optimizer::RunParameters p;
+          p.Order = 8;
+          p.Minutes = 0.01;
+          std::string said;
+          const int status = program_->RunBatch(p, "", [&](std::string_view text) {
+            said += std::string(text) + "\n";
+          });
+          return said + "status " + std::to_string(status);
+        },
+        60);
+    EXPECT_NE(report.find("could not be written"), std::string::npos) << report;
+    EXPECT_NE(report.find("File too large"), std::string::npos) << report;
+    EXPECT_TRUE(report.ends_with(batch ? "status 1" : "OK\nnot written")) << report;
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
+  }
 }
 
 // A settings file that breaks off keeps the values read before the break,
