@@ -270,7 +270,8 @@ TEST_F(BrimholdFlow, SquaresFileThatFailsIsToldAndLeavesNoPartOfIt) {
     const std::string report = test_support::ReportFromChild(
         [this, batch] {
           std::signal(SIGXFSZ, SIG_IGN);
-          const rlimit limit{200, 200};
+          // Less than even the parameter block, whatever the search found.
+          const rlimit limit{60, 60};
           setrlimit(RLIMIT_FSIZE, &limit);
           Fresh();
           if (!batch) {
