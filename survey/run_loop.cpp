@@ -108,7 +108,9 @@ void Tarnquist::TakeExtreme(ExtremeSquare& extreme, bool maximum) {
   std::copy_n(extreme.Cells.begin(), cells, (maximum ? Run.MaxCells : Run.MinCells).begin());
   std::copy_n(extreme.Levels.begin(), cells,
               (maximum ? Run.MaxWaterLevel : Run.MinWaterLevel).begin());
-  if (beyond) ShowExtreme(maximum, extreme.Retention, extreme.Cells.data(), extreme.Levels.data());
+  // Also an equal retention of a lower square number is shown, so that the
+  // screen always holds the square that the squares file will hold.
+  ShowExtreme(maximum, extreme.Retention, extreme.Cells.data(), extreme.Levels.data());
 }
 
 void Tarnquist::StopWorkers() {

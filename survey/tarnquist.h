@@ -144,7 +144,7 @@ class Tarnquist {
 
  private:
   // Takes the workers' fresh extreme into Run when it beats Run's (on equal
-  // retention: when its square number is lower), and shows a new retention.
+  // retention: when its square number is lower), and shows it.
   void TakeExtreme(ExtremeSquare& extreme, bool maximum);
   // Shows a new maximum or minimum square at its place on the screen.
   void ShowExtreme(bool maximum, int64_t retention, const int32_t* cells, const int32_t* levels);

@@ -159,36 +159,49 @@ TEST_F(RunFlow, ExtremeSquaresAtTheirRowsInWaterShoreAndLandColours) {
 }
 
 TEST_F(RunFlow, ShownExtremesAreTheRecordedOnes) {
-  Entry e;
-  e.order = "6";
-  e.count = "3000";
-  e.show = 3;
-  Start(e);
-  const survey::RunState& run = Program().Run;
-  const int n = 6;
-  // A new extreme overwrites the line in place; its three trailing blanks
-  // cover the digits of a longer earlier value.
-  auto expectLine = [&](int row, const std::string& text) {
-    const std::string shown = Row(row);
-    ASSERT_GE(shown.size(), text.size());
-    EXPECT_EQ(shown.substr(0, text.size()), text);
-    EXPECT_EQ(shown.find_first_not_of(' ', text.size()), std::string::npos) << shown;
+  // Order 3 has thousands of squares of the extreme retentions: whichever
+  // worker hands its square over first, the square shown is the one kept.
+  struct Case {
+    const char* order;
+    const char* count;
+    int threads;
   };
-  expectLine(8, "  Maximum Water Retention = " + rt::IntText(run.MaxRetention) + "   ");
-  expectLine(n + 10, "  Minimum Water Retention = " + rt::IntText(run.MinRetention) + "   ");
-  for (int r = 0; r < n; ++r) {
-    std::string maxRow = " ", minRow = " ";
-    for (int c = 1; c <= n; ++c) {
-      maxRow += " " + rt::PadNumber(run.MaxCells[r * n + c], 2);
-      minRow += " " + rt::PadNumber(run.MinCells[r * n + c], 2);
+  for (const Case c : {Case{"6", "3000", 1}, Case{"6", "3000", 7}, Case{"3", "20000", 7}}) {
+    SCOPED_TRACE(testing::Message() << "order " << c.order << ", " << c.threads << " threads");
+    Fresh();
+    Program().Params.Threads = c.threads;
+    Entry e;
+    e.order = c.order;
+    e.count = c.count;
+    e.show = 3;
+    Start(e);
+    const survey::RunState& run = Program().Run;
+    const int n = Program().Square.Order;
+    const int width = rt::DigitCount(Program().Square.HighNumber);
+    // A new extreme overwrites the line in place; its three trailing blanks
+    // cover the digits of a longer earlier value.
+    auto expectLine = [&](int row, const std::string& text) {
+      const std::string shown = Row(row);
+      ASSERT_GE(shown.size(), text.size());
+      EXPECT_EQ(shown.substr(0, text.size()), text);
+      EXPECT_EQ(shown.find_first_not_of(' ', text.size()), std::string::npos) << shown;
+    };
+    expectLine(8, "  Maximum Water Retention = " + rt::IntText(run.MaxRetention) + "   ");
+    expectLine(n + 10, "  Minimum Water Retention = " + rt::IntText(run.MinRetention) + "   ");
+    for (int r = 0; r < n; ++r) {
+      std::string maxRow = " ", minRow = " ";
+      for (int col = 1; col <= n; ++col) {
+        maxRow += " " + rt::PadNumber(run.MaxCells[r * n + col], width);
+        minRow += " " + rt::PadNumber(run.MinCells[r * n + col], width);
+      }
+      EXPECT_EQ(Row(9 + r), maxRow);
+      EXPECT_EQ(Row(n + 11 + r), minRow);
     }
-    EXPECT_EQ(Row(9 + r), maxRow);
-    EXPECT_EQ(Row(n + 11 + r), minRow);
+    EXPECT_LT(run.MinRetention, run.MaxRetention);
+    // The recorded extremes are the retentions of the recorded squares.
+    EXPECT_EQ(ReferenceRetention(run.MaxCells, n), run.MaxRetention);
+    EXPECT_EQ(ReferenceRetention(run.MinCells, n), run.MinRetention);
   }
-  EXPECT_LT(run.MinRetention, run.MaxRetention);
-  // The recorded extremes are the retentions of the recorded squares.
-  EXPECT_EQ(ReferenceRetention(run.MaxCells, n), run.MaxRetention);
-  EXPECT_EQ(ReferenceRetention(run.MinCells, n), run.MinRetention);
 }
 
 TEST_F(RunFlow, EscThenContinueGoesOnAndALaterEscAsksAgain) {
