@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "optimizer/line_moves.h"
+
 namespace optimizer {
 
 AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind) {
@@ -19,6 +21,7 @@ AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind) {
   s.ShakeExchanges = order;
   s.NearShare = 0.5;
   s.NearSpan = std::max(2, order * order / 16);
+  s.LineMoveShare = 0.02;
   s.GainPerUnit = 4.0 * order;
   return s;
 }
@@ -29,7 +32,11 @@ Annealer::Annealer(int32_t order, MagicKind kind, uint64_t seed, const AnnealSch
       schedule_(schedule),
       random_(seed),
       cells_(static_cast<size_t>(order) * order + 1, 0),
-      position_(static_cast<size_t>(order) * order + 1, 0) {
+      position_(static_cast<size_t>(order) * order + 1, 0),
+      previous_(static_cast<size_t>(order) * order + 1, 0),
+      rowOf_(static_cast<size_t>(order) + 1, 0),
+      colOf_(static_cast<size_t>(order) + 1, 0),
+      kind_(kind) {
   water_.Prepare(order, 1, cellCount_);
   lines_.Prepare(order, kind);
 }
@@ -43,6 +50,12 @@ int64_t Annealer::Retention() {
   water_.ComputeWaterLevels(cells_.data());
   evaluations_.store(evaluations_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   return water_.SquareRetention(cells_.data());
+}
+
+void Annealer::PermuteLines() {
+  DrawLineMove(order_, kind_, random_, rowOf_.data(), colOf_.data());
+  std::copy(cells_.begin(), cells_.end(), previous_.begin());
+  ApplyLineMove(order_, rowOf_.data(), colOf_.data(), previous_.data(), cells_.data());
 }
 
 void Annealer::ChooseStart(const BestSquare& best) {
@@ -99,6 +112,7 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
   for (int32_t p = 1; p <= cellCount_; ++p) position[cells[p]] = p;
   const uint32_t nearShare = static_cast<uint32_t>(schedule_.NearShare * 100);
   const int32_t nearSpan = std::max(schedule_.NearSpan, 1);
+  const uint32_t lineMoveShare = static_cast<uint32_t>(schedule_.LineMoveShare * 1000);
   if (penalty == 0) best.Offer(cells, retention);
 
   const int64_t steps = std::max<int64_t>(schedule_.StepsPerEpisode, 1);
@@ -113,6 +127,24 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
     if ((step & 1023) == 0 && team.Checkpoint()) return;
     temperature *= cooling;
     weight *= strengthening;
+    if (random_.Below(1000) < lineMoveShare) {
+      PermuteLines();
+      lines_.Reset(cells);
+      const int64_t newPenalty = lines_.Penalty();
+      const int64_t newRetention = Retention();
+      const double threshold = temperature * std::log(Uniform() + 0x1.0p-60);
+      if (static_cast<double>(newRetention - retention) >=
+          threshold + weight * static_cast<double>(newPenalty - penalty)) {
+        for (int32_t p = 1; p <= cellCount_; ++p) position[cells[p]] = p;
+        penalty = newPenalty;
+        retention = newRetention;
+        if (penalty == 0 && retention > best.Retention()) best.Offer(cells, retention);
+      } else {
+        std::copy(previous_.begin(), previous_.end(), cells_.begin());
+        lines_.Reset(cells);
+      }
+      continue;
+    }
     const int32_t a = 1 + static_cast<int32_t>(random_.Below(cellCount));
     int32_t b = 0;
     if (random_.Below(100) < nearShare) {

@@ -6,10 +6,13 @@
 // sum, so the walk is drawn to magic squares that hold much water; every
 // exactly magic square it visits is offered to the shared best. An exchange
 // updates the line sums in constant time and the retention by one flood of
-// the whole square (retention::WaterLevels). The walk runs in episodes that
-// cool geometrically from StartTemperature to EndTemperature; an episode
-// starts either from the shared best square, shaken by a few random
-// exchanges, or from a fresh random arrangement.
+// the whole square (retention::WaterLevels). A few moves exchange two rows or
+// columns instead, in a way that keeps every line of the kind a line: they
+// leave a magic square magic and carry its lakes to places that many single
+// exchanges would only reach through squares far from magic. The walk runs
+// in episodes that cool geometrically from StartTemperature to
+// EndTemperature; an episode starts either from the shared best square,
+// shaken by a few random exchanges, or from a fresh random arrangement.
 //
 // The penalty weight rises while the temperature falls, so the late part of an
 // episode settles on exactly magic squares; an episode that ends a little off
@@ -45,6 +48,9 @@ struct AnnealSchedule {
   // first cell's.
   double NearShare = 0;
   int32_t NearSpan = 1;
+  // Share of moves that exchange whole rows and columns instead
+  // (PermuteLines): a magic square stays magic while its lakes move far.
+  double LineMoveShare = 0;
   // A move is flooded only when the water it must gain to be taken is at
   // most this many units per unit of difference between the two numbers.
   double GainPerUnit = 1e9;
@@ -74,6 +80,9 @@ class Annealer {
   // is magic or the steps run out; true when magic.
   bool Repair(int64_t steps, parallel::WorkerPool& team);
   int64_t Retention();
+  // Applies a drawn line move (line_moves.h) to cells_, keeping the old
+  // square in previous_.
+  void PermuteLines();
   double Uniform() { return static_cast<double>(random_.Next() >> 11) * 0x1.0p-53; }
 
   const int32_t order_;
@@ -84,6 +93,10 @@ class Annealer {
   LineSums lines_;
   std::vector<int32_t> cells_;     // 1..N
   std::vector<int32_t> position_;  // the cell of each number 1..N
+  std::vector<int32_t> previous_;  // cells_ before a line permutation
+  std::vector<int32_t> rowOf_;     // 1..n: the old row (column) of each new one
+  std::vector<int32_t> colOf_;
+  const MagicKind kind_;
   bool startGiven_ = false;
   std::atomic<uint64_t> evaluations_{0};
 };
