@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
       .Operands("FILE...", "the data files (and squares files) of runs to merge with --merge")
       .Flag("batch", "run the survey of the settings file without a window")
       .Value("settings", "FILE", "settings of a batch run (default: Retention.ini)")
-      .Value("squares", "A..B", "make only squares A..B of the run (from 0, A a multiple of 1024)")
+      .Value("squares", "A..B", "make only squares A..B of the run (from 0, A a multiple of 256)")
       .Value("out", "DIR", "folder of a batch run's result files (default: the current one)")
       .Value("merge", "OUT_DIR", "merge the result files of runs of one kind into OUT_DIR")
       .Value("seed", "N", "seed of the run's random squares (default: from the system)")

@@ -11,7 +11,10 @@
 
 namespace core {
 
-inline constexpr int64_t kBlockSquares = 1024;
+// Small enough that a run of a few thousand squares still gives every core a
+// block (a default run of 10,000 squares has 40), large enough that seeding a
+// block costs nothing beside its squares.
+inline constexpr int64_t kBlockSquares = 256;
 
 // Both numbers go through the splitmix64 finaliser, so that neighbouring seeds
 // and neighbouring blocks give unrelated generators.

@@ -28,10 +28,10 @@ namespace rt {
 // command; either way the request stays queued, and the close handler runs at
 // the next event processing.
 struct WindowHandlers {
-  std::function<void()> Close;           // Win_1_Close: the window's close button
-  std::function<void(int)> KeyPress;     // Win_1_KeyPress(key code); Esc is 27
-  std::function<void()> Click;           // Win_1_Click; MouseX/MouseY hold the position
-  std::function<void()> Resize;          // the drawing area changed size; see WindowHeight
+  std::function<void()> Close{};           // Win_1_Close: the window's close button
+  std::function<void(int)> KeyPress{};     // Win_1_KeyPress(key code); Esc is 27
+  std::function<void()> Click{};           // Win_1_Click; MouseX/MouseY hold the position
+  std::function<void()> Resize{};          // the drawing area changed size; see WindowHeight
 };
 
 // Dialog controls, as the dialog engine creates them.

@@ -41,7 +41,8 @@ class ExactTotal {
   // text that is not a whole number in range).
   std::string Text() const {
     const bool negative = sum_ < 0;
-    unsigned __int128 rest = negative ? -static_cast<unsigned __int128>(sum_) : sum_;
+    __extension__ using UInt128 = unsigned __int128;
+    UInt128 rest = negative ? -static_cast<UInt128>(sum_) : static_cast<UInt128>(sum_);
     std::string digits;
     do {
       digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));

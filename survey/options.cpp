@@ -14,7 +14,8 @@ namespace {
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
 // The count of squares is limited a little inside int64, so that the last
-// block of the run (blocks of 1024 squares) still ends inside it.
+// block of the run still ends inside it (the limit is a multiple of 1024, and so
+// of the block size).
 constexpr int64_t kSquareCountLimit = std::numeric_limits<int64_t>::max() - 1023;
 
 }  // namespace

@@ -165,7 +165,7 @@ TEST_F(Batch, RangesOutsideTheRunOrOffABlockAreRefused) {
     const char* squares;
     const char* message;
   } cases[] = {
-      {"1000..2047", "tarnquist: --squares 1000..2047: the first square must be a multiple of 1024\n"},
+      {"1000..2047", "tarnquist: --squares 1000..2047: the first square must be a multiple of 256\n"},
       {"2048..3000", "tarnquist: --squares 2048..3000: the run of Retention.ini has squares 0..2999\n"},
       {"7..5", "tarnquist: option '--squares' expects A..B, two whole numbers with A <= B, not '7..5'\n"},
       {"1..x", "tarnquist: option '--squares' expects A..B, two whole numbers with A <= B, not '1..x'\n"},

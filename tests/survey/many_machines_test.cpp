@@ -17,7 +17,7 @@ TEST(ManyMachines, FourRangeJobsThroughGnuParallelMergeIntoTheOnePieceRun) {
   if (!fs::exists(program)) GTEST_SKIP() << "tarnquist not built";
   if (!test_support::OnPath("parallel")) GTEST_SKIP() << "GNU parallel not installed";
   rt::ScopedTempFolder folder;
-  // Order 10, random numbers 1..100, 4096 squares: four blocks of 1024.
+  // Order 10, random numbers 1..100, 4096 squares: four ranges of four blocks each.
   WriteAll("Retention.ini", "1\r\n0\r\n0\r\n10\r\n1\r\n100\r\n4096\r\n3\r\n3\r\n");
   const auto whole = test_support::RunProgram({program, "--batch", "--seed", "99", "--out", "whole"});
   ASSERT_EQ(whole.status, 0) << whole.err;
