@@ -17,6 +17,7 @@
 
 #include "optimizer/brimhold.h"
 #include "optimizer/start_square.h"
+#include "brimhold_files.h"
 #include "reference_flood.h"
 #include "retention/water_levels.h"
 #include "runtime/script/scripted_runtime.h"
@@ -29,19 +30,8 @@ namespace {
 constexpr int kOrderField = 201, kMagicOption = 602, kSemiOption = 603;
 constexpr int kMinutesField = 204, kThreadsField = 205, kSaveBox = 506;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> SquaresFiles() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    if (entry.path().filename().string().starts_with("Brimhold ")) names.push_back(entry.path().filename().string());
-  return names;
-}
+using optimizer_test::ReadAll;
+using optimizer_test::SquaresFiles;
 
 struct Entry {
   std::string order = "4", minutes = "0.05", threads = "2";

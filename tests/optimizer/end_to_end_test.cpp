@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "optimizer/start_square.h"
+#include "brimhold_files.h"
 #include "reference_flood.h"
 #include "runtime/script/scripted_runtime.h"
 #include "tests/support/virtual_display.h"
@@ -33,21 +34,8 @@ using namespace std::chrono_literals;
 using test_support::Capture;
 using test_support::OnPath;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> SquaresFiles() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("Brimhold ") && name.ends_with(" squares.csv")) names.push_back(name);
-  }
-  return names;
-}
+using optimizer_test::ReadAll;
+using optimizer_test::SquaresFiles;
 
 TEST(EndToEnd, RealWindowRunWritesTheBestSquare) {
   const std::string program = BRIMHOLD_PATH;
