@@ -148,9 +148,14 @@ TEST(MorvaneEndToEnd, TheCloseButtonDuringTheStopQuestionKeepsWholeSquares) {
   }
   ASSERT_EQ(SquareFiles().size(), 1u) << "the run did not start";
   const std::string file = SquareFiles()[0];
-  // The file is created before its first square is made: give the workers a
-  // second to finish some (hundreds a second even under a sanitizer).
-  std::this_thread::sleep_for(1s);
+  // The file is created before its first square is made: wait until a whole
+  // square has reached it, however slowly a loaded machine makes them.
+  constexpr std::uintmax_t kSquareBytes = (10 * 4 + 1) * 10 + 2;
+  const auto squaresDue = std::chrono::steady_clock::now() + 120s;
+  while (std::filesystem::file_size(file) < kSquareBytes) {
+    ASSERT_LT(std::chrono::steady_clock::now(), squaresDue) << "no square reached the file";
+    std::this_thread::sleep_for(50ms);
+  }
   // Esc until the stop question stands beside the window (same title).
   std::string windows;
   for (int i = 0; i < 100 && std::count(windows.begin(), windows.end(), '\n') < 1; ++i) {
@@ -162,7 +167,8 @@ TEST(MorvaneEndToEnd, TheCloseButtonDuringTheStopQuestionKeepsWholeSquares) {
 
   ASSERT_TRUE(test_support::SendCloseRequest(xvfb.Name(), window));
   int status = 0;
-  ASSERT_TRUE(morvane.WaitExit(5s, &status)) << "the close request was lost";
+  // Generous: the program ends as soon as its file is closed.
+  ASSERT_TRUE(morvane.WaitExit(60s, &status)) << "the close request was lost";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   const auto parsed = ParseSquareFile(ReadWholeFile(file), 10, 3, ',');
   ASSERT_TRUE(parsed.ok) << parsed.error;

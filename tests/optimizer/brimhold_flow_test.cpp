@@ -5,12 +5,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -154,18 +156,25 @@ TEST_F(BrimholdFlow, SemiMagicRunWritesASemiMagicFile) {
 }
 
 // Esc mid-run, answered Stop, and the close button mid-run: either way the
-// best square so far is in its file, whole.
+// best square so far is in its file, whole. The stop question holds the
+// loop (the threads search on) until a magic square was found, however
+// long a loaded machine takes; then Stop ends the run, or Continue and the
+// close button at the loop's next look.
 TEST_F(BrimholdFlow, EscAndCloseKeepTheBestSquareWhole) {
   for (const bool close : {false, true}) {
     SCOPED_TRACE(close ? "close button" : "Esc");
     for (const auto& name : SquaresFiles()) std::filesystem::remove(name);
     Fresh();
-    if (close) {
-      rt_->QueueClose(150);
-    } else {
-      rt_->QueueKey(rt::kEscKey, 150);
-      rt_->QueueBoxAnswer(1);
-    }
+    rt_->QueueKey(rt::kEscKey, 150);
+    rt_->SetBoxHook([&](const rt::BoxRecord&) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+      while (program_->Best->Retention() < 0) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no magic square was found";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      rt_->QueueBoxAnswer(close ? 2 : 1);
+      if (close) rt_->QueueClose(1);
+    });
     Entry e;
     e.order = "6";
     e.minutes = "10";
@@ -173,10 +182,8 @@ TEST_F(BrimholdFlow, EscAndCloseKeepTheBestSquareWhole) {
     EXPECT_EQ(out.how, close ? rt::RunEnd::EndProgram : rt::RunEnd::ScriptExhausted);
     // Stopped long before the ten minutes.
     EXPECT_LT(rt_->Timer(), 120);
-    if (!close) {
-      ASSERT_EQ(rt_->Boxes().size(), 1u);
-      EXPECT_EQ(rt_->Boxes()[0].buttons, "Stop|Continue");
-    }
+    ASSERT_EQ(rt_->Boxes().size(), 1u);
+    EXPECT_EQ(rt_->Boxes()[0].buttons, "Stop|Continue");
     ExpectWholeFile(6, 7);
   }
 }
@@ -333,15 +340,27 @@ TEST_F(BrimholdFlow, OutOfRangeEntriesAreBroughtIntoRange) {
   }
 }
 
+// The first run starts from a magic square, so that it has a best square
+// to write however little of its three seconds a loaded machine gives it.
 TEST_F(BrimholdFlow, ResumingFromAFileNeverGetsWorse) {
+  constexpr int n = 7;
+  {
+    // The staircase square of an odd order: magic, diagonals included.
+    std::ofstream seed("seed.csv", std::ios::binary);
+    seed << "Order," << n << "\r\n\r\nmax\r\n0\r\n";
+    for (int r = 0; r < n; ++r) {
+      for (int c = 0; c < n; ++c) seed << " ," << n * ((r + c + 1 + n / 2) % n) + (r + 2 * c + 1) % n + 1;
+      seed << "\r\n";
+    }
+  }
   optimizer::RunParameters p;
-  p.Order = 7;
+  p.Order = n;
   p.Minutes = 0.05;
   p.Threads = 2;
   p.Seed = 3;
   std::vector<std::string> progress;
   auto tell = [&](std::string_view text) { progress.emplace_back(text); };
-  ASSERT_EQ(program_->RunBatch(p, "", tell), 0);
+  ASSERT_EQ(program_->RunBatch(p, "seed.csv", tell), 0);
   const std::vector<std::string> first = SquaresFiles();
   ASSERT_EQ(first.size(), 1u);
   const int64_t before = program_->Best->Retention();
