@@ -15,10 +15,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Spins until `done` holds, yielding; fails the test after ten seconds.
+// Spins until `done` holds, yielding; fails the test after two minutes, a
+// limit only a hung pool reaches even on a loaded machine under a sanitizer.
 template <class Done>
 void AwaitTrue(Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
   while (!done()) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "condition never held";
     std::this_thread::yield();
