@@ -72,8 +72,8 @@ void ThreadCounts(benchmark::internal::Benchmark* b) {
   for (int t : counts) b->Arg(t);
 }
 
-void BM_SurveyThreadsOrder3(benchmark::State& state) { ThreadedLoop(state, 3, 256); }
-void BM_SurveyThreadsOrder15(benchmark::State& state) { ThreadedLoop(state, 15, 16); }
+void BM_SurveyThreadsOrder3(benchmark::State& state) { ThreadedLoop(state, 3, 4096); }
+void BM_SurveyThreadsOrder15(benchmark::State& state) { ThreadedLoop(state, 15, 256); }
 void BM_SurveyThreadsOrder250(benchmark::State& state) { ThreadedLoop(state, 250, 1); }
 
 // The search branch: fully magic squares of consecutive numbers, orders 4..8.
