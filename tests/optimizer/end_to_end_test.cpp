@@ -57,12 +57,7 @@ TEST(EndToEnd, RealWindowRunWritesTheBestSquare) {
     const std::string env = server.Env();
     test_support::ChildProcess app;
     app.Start({program}, {{"DISPLAY", server.Name()}, {"QT_QPA_PLATFORM", "xcb"}});
-    std::string dialog;
-    // A loaded machine may take long to start its first Qt program.
-    for (int i = 0; i < 1200 && dialog.empty(); ++i) {
-      std::this_thread::sleep_for(50ms);
-      dialog = Capture(env + "xdotool search --name 'Brimhold Options' 2>/dev/null | head -1");
-    }
+    const std::string dialog = test_support::WaitForWindow(env, "Brimhold Options");
     ASSERT_FALSE(dialog.empty()) << "the options dialog did not appear";
     std::this_thread::sleep_for(300ms);
     std::system((env + "xdotool key --window " + dialog + " Return").c_str());

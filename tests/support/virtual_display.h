@@ -36,6 +36,18 @@ inline std::string Capture(const std::string& command) {
   return out;
 }
 
+// The id of the first window whose name matches `pattern` (an xdotool
+// search), waiting up to a minute for it: a loaded machine may take long to
+// start its first Qt program. Empty when none appeared.
+inline std::string WaitForWindow(const std::string& env, const std::string& pattern) {
+  std::string window;
+  for (int i = 0; i < 1200 && window.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    window = Capture(env + "xdotool search --name '" + pattern + "' 2>/dev/null | head -1");
+  }
+  return window;
+}
+
 // A child process with environment additions and its output thrown away;
 // terminated when the object goes.
 class ChildProcess {
