@@ -5,6 +5,8 @@
 // extreme square of order 250.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -41,17 +43,30 @@ struct Survey {
   }
 };
 
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Besides squares per second: squares per CPU second of the whole process
+// (workers and main thread). On several workers it shows what each square
+// costs in work, apart from time lost waiting or to other programs: it falls
+// below the one-worker figure when workers slow each other down.
 void RunLoop(benchmark::State& state, int order, int numbers, int magic, int64_t perCall,
              int threads = 1) {
   Survey survey(order, numbers, magic, 0, threads);
   int64_t squares = 0;
+  const double cpuStart = ProcessSeconds();
   for (auto _ : state) {
     survey.Run(perCall);
     squares += perCall;
   }
+  const double cpu = ProcessSeconds() - cpuStart;
   benchmark::DoNotOptimize(survey.program->Run.TotalRetention);
   state.SetItemsProcessed(squares);
   state.counters["squares/s"] = benchmark::Counter(static_cast<double>(squares), benchmark::Counter::kIsRate);
+  if (cpu > 0) state.counters["squares/cpu-s"] = static_cast<double>(squares) / cpu;
 }
 
 void BM_SurveyOrder3Consecutive(benchmark::State& state) { RunLoop(state, 3, 3, 0, 1000000); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace survey {
 
@@ -20,7 +21,10 @@ struct alignas(64) SurveyWorkers::Worker {
   rt::RandomSource Source;  // replaced by the run's block generator in Start
   core::SquareState Square;
   retention::WaterLevels Water;
-  std::unique_ptr<core::RunSquares> Squares;
+  // In the worker's own state, not on the heap: its generator is written on
+  // every fill, and heap blocks made one after the other for all workers
+  // would put neighbouring workers' generators on one cache line.
+  std::optional<core::RunSquares> Squares;
   PartialResult Local;
   uint32_t SeenEpoch = 0;
 
@@ -48,7 +52,7 @@ void SurveyWorkers::Start(uint64_t seed, int64_t first, int64_t count) {
   end_ = first + std::clamp<int64_t>(count, 0, INT64_MAX - first);
   nextBlock_.store(first / core::kBlockSquares, std::memory_order_relaxed);
   for (auto& worker : workers_) {
-    worker->Squares = std::make_unique<core::RunSquares>(worker->Square, seed);
+    worker->Squares.emplace(worker->Square, seed);
     worker->Made.store(0, std::memory_order_relaxed);
     worker->Attempts.store(0, std::memory_order_relaxed);
     worker->Square.Attempts = 0;

@@ -57,9 +57,13 @@ class SurveyWorkers {
   void Publish(Worker& worker);
 
   std::vector<std::unique_ptr<Worker>> workers_;
-  std::atomic<int64_t> nextBlock_{0};
-  std::atomic<uint32_t> publishEpoch_{0};
-  int64_t first_ = 0, end_ = 0;
+  // Each on a line of its own: the workers take blocks from nextBlock_ and
+  // read publishEpoch_ after every square, so a claim must not take the
+  // epoch's line away from the other workers.
+  alignas(64) std::atomic<int64_t> nextBlock_{0};
+  alignas(64) std::atomic<uint32_t> publishEpoch_{0};
+  alignas(64) int64_t first_ = 0;
+  int64_t end_ = 0;
   uint64_t seed_ = 0;
   parallel::WorkerPool pool_;  // last: its threads end before the workers' states go
 };
