@@ -2,6 +2,7 @@
 // whole generation jobs (generation loop, balancing, file) in squares per second.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -126,6 +127,12 @@ void BM_PlainWrite_Order1000(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainWrite_Order1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // A whole job as the program runs it after the dialog: run preparation, the
 // generation loop with its event processing, and the square file, with the
 // squares made on `threads` workers.
@@ -141,6 +148,7 @@ void RunJob(benchmark::State& state, double order, int32_t magic, int64_t square
   entries.LowEntry = 1;
   entries.MagicChoice = magic;
   entries.CountEntry = static_cast<double>(squares);
+  const double cpuStart = ProcessSeconds();
   for (auto _ : state) {
     program.DeriveRunParameters(entries);
     const rt::RunOutcome outcome = rt.RunProgram([&] {
@@ -149,7 +157,13 @@ void RunJob(benchmark::State& state, double order, int32_t magic, int64_t square
     });
     if (outcome.how != rt::RunEnd::Returned) state.SkipWithError("the job did not finish");
   }
+  const double cpu = ProcessSeconds() - cpuStart;
   state.SetItemsProcessed(state.iterations() * squares);
+  // Squares per CPU second of the whole process (workers, writer, main
+  // thread): below the one-worker figure when workers slow each other down.
+  if (cpu > 0) {
+    state.counters["squares/cpu-s"] = static_cast<double>(state.iterations() * squares) / cpu;
+  }
 }
 
 void BM_DefaultJob_Order25AllLines100Squares(benchmark::State& state) {

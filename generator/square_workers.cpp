@@ -49,10 +49,10 @@ void SquareWorkers::Start(const core::SquareState& options, uint64_t seed, int t
   const int64_t slotBytes = slotSquares_ * squareBytes;
   const int64_t fitting = std::max<int64_t>(kRingBytes / slotBytes, workers + 1);
   const int64_t slotCount =
-      std::min({std::max<int64_t>(int64_t{2} * workers, kMinSlots), fitting, count_});
+      std::min({std::max<int64_t>(kSlotsPerWorker * workers, kMinSlots), fitting, count_});
   slots_.resize(static_cast<size_t>(slotCount));
   for (Slot& slot : slots_) {
-    slot.cells.assign(stride_ * static_cast<size_t>(slotSquares_), 0);
+    slot.cells.clear();
     slot.readyChunk = -1;
     slot.squares = 0;
   }
@@ -86,6 +86,10 @@ void SquareWorkers::Work(Maker& maker) {
     const Claim claim = ClaimChunk(maker.chunkSquares);
     if (claim.chunk < 0) return;
     Slot& slot = slots_[static_cast<size_t>(claim.chunk) % slots_.size()];
+    // The slot is this worker's until it is marked ready; the main thread
+    // takes its data pointer only after that.
+    const size_t values = stride_ * static_cast<size_t>(claim.squares);
+    if (slot.cells.size() < values) slot.cells.resize(values);
     const Clock::time_point begin = Clock::now();
     int32_t* out = slot.cells.data();
     for (int64_t j = 0; j < claim.squares; ++j, out += stride_) {

@@ -44,11 +44,18 @@ class SquareWorkers {
   // The work a worker aims to put into one chunk.
   static constexpr std::chrono::microseconds kChunkTime{2000};
   // A slot holds at most this many bytes of squares, and always one square.
+  // Its memory grows to the largest chunk put into it, so a ring of slow
+  // squares (one per chunk) takes a square's bytes per slot.
   static constexpr int64_t kSlotBytes = int64_t{256} << 10;
-  // The ring holds two slots per worker and at least kMinSlots, so that a few
-  // workers need not wait for a writer that is slow to wake; but fewer where
-  // that would take more than kRingBytes (always one more than there are
-  // workers).
+  // The ring holds kSlotsPerWorker slots per worker and at least kMinSlots;
+  // but fewer where that could take more than kRingBytes (always one more
+  // than there are workers). Slow squares vary widely in time (at order 100
+  // with every line magic one in a hundred takes five times the median), and
+  // a worker that meets one holds up the file while the others run on: with
+  // two slots per worker they ran out of free slots behind it and fifteen
+  // workers made squares at 10.6 times one worker's rate at best, with eight
+  // about 14.
+  static constexpr int64_t kSlotsPerWorker = 8;
   static constexpr int64_t kMinSlots = 8;
   static constexpr int64_t kRingBytes = int64_t{64} << 20;
 
@@ -96,7 +103,7 @@ class SquareWorkers {
     alignas(64) std::atomic<uint64_t> attempts{0};
   };
   struct Slot {
-    std::vector<int32_t> cells;
+    std::vector<int32_t> cells;  // grown by the worker that fills the slot
     int64_t readyChunk = -1;  // the chunk the slot holds once that is ready
     int64_t squares = 0;      // squares of that chunk
   };

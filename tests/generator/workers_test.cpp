@@ -89,7 +89,9 @@ TEST(SquareWorkers, HandOutEverySquareOfTheRunInOrder) {
     generator::SquareWorkers workers;
     workers.Start(program.Square, 2026, c.threads, c.count);
     EXPECT_EQ(workers.Threads(), std::min<int64_t>(c.threads, c.count));
-    EXPECT_LE(workers.Slots(), std::max<int64_t>(2 * workers.Threads(), 8));
+    EXPECT_LE(workers.Slots(),
+              std::max<int64_t>(generator::SquareWorkers::kSlotsPerWorker * workers.Threads(),
+                                generator::SquareWorkers::kMinSlots));
     const size_t cells = static_cast<size_t>(program.Square.CellCount);
     for (int64_t i = 0; i < c.count; ++i) {
       const int32_t* square = nullptr;
