@@ -39,12 +39,27 @@ struct alignas(64) SurveyWorkers::Worker {
 SurveyWorkers::SurveyWorkers(const core::SquareState& options, int64_t topClass,
                              int64_t classWidth, int threads)
     : pool_(threads) {
-  for (int w = 0; w < pool_.Size(); ++w) {
-    workers_.push_back(std::make_unique<Worker>(options, topClass, classWidth));
-  }
+  // Each worker builds its own state on its own thread: at order 250 one
+  // state's arrays take milliseconds to allocate and touch, and built one
+  // after the other on this thread they held up the start of a run on 15
+  // workers by some 50 ms. The options are only read meanwhile.
+  workers_.resize(static_cast<size_t>(pool_.Size()));
+  pool_.Start([&](int w) {
+    workers_[static_cast<size_t>(w)] = std::make_unique<Worker>(options, topClass, classWidth);
+  });
+  pool_.Wait();
 }
 
-SurveyWorkers::~SurveyWorkers() { Stop(); }
+SurveyWorkers::~SurveyWorkers() {
+  Stop();
+  // Freed on the workers too, for the same reason.
+  pool_.Start([this](int w) { workers_[static_cast<size_t>(w)].reset(); });
+  try {
+    pool_.Wait();
+  } catch (...) {
+    // Nothing is left to tell of a failure while freeing.
+  }
+}
 
 void SurveyWorkers::Start(uint64_t seed, int64_t first, int64_t count) {
   seed_ = seed;
