@@ -37,7 +37,7 @@ Annealer::Annealer(int32_t order, MagicKind kind, uint64_t seed, const AnnealSch
       rowOf_(static_cast<size_t>(order) + 1, 0),
       colOf_(static_cast<size_t>(order) + 1, 0),
       kind_(kind) {
-  water_.Prepare(order, 1, cellCount_);
+  levels_.Prepare(order);
   lines_.Prepare(order, kind);
 }
 
@@ -47,9 +47,8 @@ void Annealer::StartFrom(const int32_t* cells) {
 }
 
 int64_t Annealer::Retention() {
-  water_.ComputeWaterLevels(cells_.data());
   evaluations_.store(evaluations_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  return water_.SquareRetention(cells_.data());
+  return levels_.Reset(cells_.data());
 }
 
 void Annealer::PermuteLines() {
@@ -142,6 +141,7 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
       } else {
         std::copy(previous_.begin(), previous_.end(), cells_.begin());
         lines_.Reset(cells);
+        levels_.Reset(cells);
       }
       continue;
     }
@@ -169,7 +169,8 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
       continue;
     }
     std::swap(cells[a], cells[b]);
-    const int64_t newRetention = Retention();
+    const int64_t newRetention = levels_.Exchange(a, b);
+    evaluations_.store(evaluations_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     if (static_cast<double>(newRetention - retention) >= needed) {
       std::swap(position[cells[a]], position[cells[b]]);
       penalty = newPenalty;
@@ -178,6 +179,7 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
     } else {
       std::swap(cells[a], cells[b]);
       lines_.Exchange(a, b, -delta);
+      levels_.Undo();
     }
   }
   if (penalty > 0 && Repair(100 * int64_t{cellCount_} * cellCount_, team)) {

@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "optimizer/best_square.h"
+#include "optimizer/level_tracker.h"
 #include "optimizer/line_sums.h"
 #include "parallel/worker_pool.h"
-#include "retention/water_levels.h"
 #include "runtime/random.h"
 
 namespace optimizer {
@@ -79,6 +79,7 @@ class Annealer {
   // Exchanges that never raise the penalty, without floods, until the square
   // is magic or the steps run out; true when magic.
   bool Repair(int64_t steps, parallel::WorkerPool& team);
+  // Floods the whole square afresh.
   int64_t Retention();
   // Applies a drawn line move (line_moves.h) to cells_, keeping the old
   // square in previous_.
@@ -89,7 +90,7 @@ class Annealer {
   const int32_t cellCount_;
   const AnnealSchedule schedule_;
   rt::RandomSource random_;
-  retention::WaterLevels water_;
+  LevelTracker levels_;
   LineSums lines_;
   std::vector<int32_t> cells_;     // 1..N
   std::vector<int32_t> position_;  // the cell of each number 1..N

@@ -1,0 +1,208 @@
+#include "optimizer/level_tracker.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+namespace optimizer {
+
+void LevelTracker::Prepare(int32_t order) {
+  const int32_t n = order;
+  order_ = n;
+  cellCount_ = n * n;
+  const size_t size = static_cast<size_t>(cellCount_) + 1;
+  height_.assign(size, 0);
+  level_.assign(size, 0);
+  interior_.assign(size, 0);
+  neighbour_.assign(size * 4, 0);
+  mark_.assign(size, 0);
+  tentative_.assign(size, 0);
+  stamp_ = 0;
+  for (int32_t r = 1; r <= n; ++r) {
+    for (int32_t c = 1; c <= n; ++c) {
+      const int32_t p = (r - 1) * n + c;
+      interior_[static_cast<size_t>(p)] = r > 1 && r < n && c > 1 && c < n;
+      int32_t* nb = &neighbour_[static_cast<size_t>(p) * 4];
+      nb[0] = r > 1 ? p - n : 0;
+      nb[1] = c > 1 ? p - 1 : 0;
+      nb[2] = c < n ? p + 1 : 0;
+      nb[3] = r < n ? p + n : 0;
+    }
+  }
+  region_.clear();
+  region_.reserve(size);
+  heap_.clear();
+  heap_.reserve(size * 4);
+  journal_.clear();
+  journal_.reserve(size * 8);
+  water_.Prepare(n, 1, cellCount_);
+}
+
+int64_t LevelTracker::Reset(const int32_t* cells) {
+  std::copy_n(cells, static_cast<size_t>(cellCount_) + 1, height_.begin());
+  water_.ComputeWaterLevels(height_.data());
+  std::copy_n(water_.WaterLevel.begin(), static_cast<size_t>(cellCount_) + 1, level_.begin());
+  for (int32_t p = 1; p <= cellCount_; ++p) {
+    if (interior_[static_cast<size_t>(p)] == 0) level_[static_cast<size_t>(p)] = height_[static_cast<size_t>(p)];
+  }
+  retention_ = water_.SquareRetention(height_.data());
+  journal_.clear();
+  exchangedA_ = exchangedB_ = 0;
+  return retention_;
+}
+
+void LevelTracker::Push(int32_t level, int32_t p) {
+  heap_.push_back(static_cast<uint64_t>(static_cast<uint32_t>(level)) << 32 | static_cast<uint32_t>(p));
+  std::push_heap(heap_.begin(), heap_.end(), std::greater<>());
+}
+
+uint64_t LevelTracker::Pop() {
+  std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
+  const uint64_t top = heap_.back();
+  heap_.pop_back();
+  return top;
+}
+
+int64_t LevelTracker::Exchange(int32_t a, int32_t b) {
+  journal_.clear();
+  savedRetention_ = retention_;
+  exchangedA_ = a;
+  exchangedB_ = b;
+  const int32_t ha = height_[static_cast<size_t>(a)];
+  const int32_t hb = height_[static_cast<size_t>(b)];
+  if (a == b || ha == hb) return retention_;
+  if (ha < hb) {
+    Raise(a, hb);
+    Lower(b, ha);
+  } else {
+    Raise(b, ha);
+    Lower(a, hb);
+  }
+  return retention_;
+}
+
+void LevelTracker::Undo() {
+  for (size_t i = journal_.size(); i-- > 0;) {
+    level_[static_cast<size_t>(journal_[i].cell)] = journal_[i].level;
+  }
+  journal_.clear();
+  std::swap(height_[static_cast<size_t>(exchangedA_)], height_[static_cast<size_t>(exchangedB_)]);
+  exchangedA_ = exchangedB_ = 0;
+  retention_ = savedRetention_;
+}
+
+void LevelTracker::Raise(int32_t p, int32_t height) {
+  const size_t ps = static_cast<size_t>(p);
+  const int32_t old = height_[ps];
+  height_[ps] = height;
+  const bool interior = interior_[ps] != 0;
+  const auto inRange = [&](int32_t q) {
+    const int32_t l = level_[static_cast<size_t>(q)];
+    return interior_[static_cast<size_t>(q)] != 0 && l >= old && l < height;
+  };
+  // The region whose levels may rise: levels in [old, height) joined to p.
+  if (++stamp_ == std::numeric_limits<uint32_t>::max()) {
+    std::fill(mark_.begin(), mark_.end(), 0);
+    stamp_ = 1;
+  }
+  region_.clear();
+  if (interior) {
+    retention_ -= height - old;
+    if (level_[ps] >= height) return;  // still under water at the same level
+    mark_[ps] = stamp_;
+    region_.push_back(p);
+  } else {
+    SetLevel(p, height);
+    const int32_t* nb = &neighbour_[ps * 4];
+    for (int k = 0; k < 4; ++k) {
+      const int32_t q = nb[k];
+      if (q != 0 && inRange(q) && mark_[static_cast<size_t>(q)] != stamp_) {
+        mark_[static_cast<size_t>(q)] = stamp_;
+        region_.push_back(q);
+      }
+    }
+  }
+  for (size_t i = 0; i < region_.size(); ++i) {
+    const int32_t* nb = &neighbour_[static_cast<size_t>(region_[i]) * 4];
+    for (int k = 0; k < 4; ++k) {
+      const int32_t q = nb[k];
+      if (q != 0 && mark_[static_cast<size_t>(q)] != stamp_ && inRange(q)) {
+        mark_[static_cast<size_t>(q)] = stamp_;
+        region_.push_back(q);
+      }
+    }
+  }
+  if (region_.empty()) return;
+  // Flood the region from the unchanged levels around it: each cell first
+  // gets the lowest outside neighbour's level, then the region's own cells
+  // are settled lowest first.
+  heap_.clear();
+  constexpr int32_t kUnreached = std::numeric_limits<int32_t>::max();
+  for (const int32_t x : region_) {
+    int32_t lowest = kUnreached;
+    const int32_t* nb = &neighbour_[static_cast<size_t>(x) * 4];
+    for (int k = 0; k < 4; ++k) {
+      const int32_t q = nb[k];
+      if (mark_[static_cast<size_t>(q)] != stamp_) lowest = std::min(lowest, level_[static_cast<size_t>(q)]);
+    }
+    const int32_t t = lowest == kUnreached ? kUnreached : std::max(lowest, height_[static_cast<size_t>(x)]);
+    tentative_[static_cast<size_t>(x)] = t;
+    if (t != kUnreached) Push(t, x);
+  }
+  while (!heap_.empty()) {
+    const uint64_t top = Pop();
+    const int32_t x = static_cast<int32_t>(top & 0xFFFFFFFFu);
+    const int32_t v = static_cast<int32_t>(top >> 32);
+    if (v != tentative_[static_cast<size_t>(x)] || mark_[static_cast<size_t>(x)] != stamp_) continue;
+    // Settled: leaves the region, so that its level now counts as fixed.
+    mark_[static_cast<size_t>(x)] = stamp_ - 1;
+    SetLevel(x, v);
+    const int32_t* nb = &neighbour_[static_cast<size_t>(x) * 4];
+    for (int k = 0; k < 4; ++k) {
+      const int32_t q = nb[k];
+      if (mark_[static_cast<size_t>(q)] != stamp_) continue;
+      const int32_t c = std::max(v, height_[static_cast<size_t>(q)]);
+      if (c < tentative_[static_cast<size_t>(q)]) {
+        tentative_[static_cast<size_t>(q)] = c;
+        Push(c, q);
+      }
+    }
+  }
+}
+
+void LevelTracker::Lower(int32_t p, int32_t height) {
+  const size_t ps = static_cast<size_t>(p);
+  const int32_t old = height_[ps];
+  height_[ps] = height;
+  int32_t level = height;
+  if (interior_[ps] != 0) {
+    retention_ += old - height;
+    int32_t lowest = std::numeric_limits<int32_t>::max();
+    const int32_t* nb = &neighbour_[ps * 4];
+    for (int k = 0; k < 4; ++k) lowest = std::min(lowest, level_[static_cast<size_t>(nb[k])]);
+    level = std::max(height, lowest);
+    if (level >= level_[ps]) return;
+  }
+  SetLevel(p, level);
+  // Every level that a route through p now undercuts drops, lowest first.
+  heap_.clear();
+  Push(level, p);
+  while (!heap_.empty()) {
+    const uint64_t top = Pop();
+    const int32_t x = static_cast<int32_t>(top & 0xFFFFFFFFu);
+    const int32_t v = static_cast<int32_t>(top >> 32);
+    if (v != level_[static_cast<size_t>(x)]) continue;
+    const int32_t* nb = &neighbour_[static_cast<size_t>(x) * 4];
+    for (int k = 0; k < 4; ++k) {
+      const int32_t q = nb[k];
+      if (q == 0 || interior_[static_cast<size_t>(q)] == 0) continue;
+      const int32_t c = std::max(v, height_[static_cast<size_t>(q)]);
+      if (c < level_[static_cast<size_t>(q)]) {
+        SetLevel(q, c);
+        Push(c, q);
+      }
+    }
+  }
+}
+
+}  // namespace optimizer

@@ -1,0 +1,73 @@
+#pragma once
+// Water levels of one square kept up to date under exchanges of two cells.
+//
+// Raising a cell from h to h' can change only the levels in [h, h') that are
+// joined to the cell through such levels: a route that passes the cell costs
+// at least h before and at most its old cost beyond h'. That region is
+// flooded again from the fixed levels around it. Lowering a cell can only
+// lower levels: its new level is the larger of its height and its lowest
+// neighbour's level, and a search outwards from it lowers each level that a
+// route through the cell now undercuts. An exchange is a raise and a
+// lowering in turn, so both see exact levels; every level it changes is
+// journalled, and Undo puts them back. The work is proportional to the
+// levels touched, not to the square.
+//
+// Sized once by Prepare; exchanges allocate nothing.
+#include <cstdint>
+#include <vector>
+
+#include "retention/water_levels.h"
+
+namespace optimizer {
+
+class LevelTracker {
+ public:
+  void Prepare(int32_t order);
+  // Floods cells[1..N] afresh and returns the retention.
+  int64_t Reset(const int32_t* cells);
+  // Exchanges the heights of cells a and b (1..N) and returns the new
+  // retention.
+  int64_t Exchange(int32_t a, int32_t b);
+  // Restores the square and its levels from before the last Exchange.
+  void Undo();
+
+  int64_t Retention() const { return retention_; }
+  // level[1..N]; border cells stand at their own height.
+  const std::vector<int32_t>& Levels() const { return level_; }
+  const std::vector<int32_t>& Heights() const { return height_; }
+
+ private:
+  void Raise(int32_t p, int32_t height);
+  void Lower(int32_t p, int32_t height);
+  void SetLevel(int32_t p, int32_t level) {
+    journal_.push_back({p, level_[static_cast<size_t>(p)]});
+    if (interior_[static_cast<size_t>(p)] != 0) retention_ += level - level_[static_cast<size_t>(p)];
+    level_[static_cast<size_t>(p)] = level;
+  }
+  void Push(int32_t level, int32_t p);
+  uint64_t Pop();
+
+  struct Entry {
+    int32_t cell;
+    int32_t level;
+  };
+
+  int32_t order_ = 0;
+  int32_t cellCount_ = 0;
+  std::vector<int32_t> height_;     // 1..N
+  std::vector<int32_t> level_;      // 1..N
+  std::vector<uint8_t> interior_;   // 1..N
+  std::vector<int32_t> neighbour_;  // 4 per cell, 0 past the border
+  std::vector<uint32_t> mark_;      // region membership by stamp
+  std::vector<int32_t> tentative_;
+  uint32_t stamp_ = 0;
+  std::vector<int32_t> region_;
+  std::vector<uint64_t> heap_;      // (level << 32 | cell), smallest first
+  std::vector<Entry> journal_;
+  int32_t exchangedA_ = 0, exchangedB_ = 0;
+  int64_t retention_ = 0;
+  int64_t savedRetention_ = 0;
+  retention::WaterLevels water_;
+};
+
+}  // namespace optimizer

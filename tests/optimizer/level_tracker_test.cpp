@@ -1,0 +1,96 @@
+// The level tracker against full floods: after every exchange and every undo
+// its levels and retention equal those of the square flooded afresh.
+#include <algorithm>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "optimizer/level_tracker.h"
+#include "reference_flood.h"
+#include "retention/water_levels.h"
+#include "runtime/random.h"
+
+namespace {
+
+using Cells = std::vector<int32_t>;
+
+Cells Shuffled(int n, rt::RandomSource& random) {
+  Cells cells(static_cast<size_t>(n * n) + 1, 0);
+  for (int p = 1; p <= n * n; ++p) cells[static_cast<size_t>(p)] = p;
+  for (int p = n * n; p >= 2; --p) {
+    std::swap(cells[static_cast<size_t>(p)], cells[1 + random.Below(static_cast<uint32_t>(p))]);
+  }
+  return cells;
+}
+
+// The highest numbers on the border, the rest shuffled inside: one lake over
+// the whole interior, so that exchanges open and close deep basins.
+Cells Bowl(int n, rt::RandomSource& random) {
+  Cells cells = Shuffled(n, random);
+  std::vector<int> border, inside;
+  for (int p = 1; p <= n * n; ++p) {
+    const int r = (p - 1) / n, c = (p - 1) % n;
+    (r == 0 || c == 0 || r == n - 1 || c == n - 1 ? border : inside).push_back(p);
+  }
+  int value = n * n;
+  for (const int p : border) cells[static_cast<size_t>(p)] = value--;
+  for (const int p : inside) cells[static_cast<size_t>(p)] = value--;
+  for (size_t i = inside.size(); i > 1; --i) {
+    std::swap(cells[static_cast<size_t>(inside[i - 1])],
+              cells[static_cast<size_t>(inside[random.Below(static_cast<uint32_t>(i))])]);
+  }
+  return cells;
+}
+
+void ExpectMatchesFreshFlood(const optimizer::LevelTracker& tracker, const Cells& cells, int n,
+                             retention::WaterLevels& water, int step) {
+  ASSERT_EQ(tracker.Heights(), cells) << "step " << step;
+  water.ComputeWaterLevels(cells.data());
+  for (int p = 1; p <= n * n; ++p) {
+    const int r = (p - 1) / n, c = (p - 1) % n;
+    if (r == 0 || c == 0 || r == n - 1 || c == n - 1) continue;
+    ASSERT_EQ(tracker.Levels()[static_cast<size_t>(p)], water.WaterLevel[static_cast<size_t>(p)])
+        << "order " << n << " step " << step << " cell " << p;
+  }
+  ASSERT_EQ(tracker.Retention(), optimizer_test::ReferenceRetention(cells, n))
+      << "order " << n << " step " << step;
+}
+
+// Random exchanges (any two cells, or two close numbers, which mostly move a
+// lake's floor or wall a little), half of them undone.
+TEST(LevelTracker, ExchangesAndUndoMatchAFreshFlood) {
+  for (const int n : {3, 4, 5, 6, 8, 11}) {
+    for (const bool bowl : {false, true}) {
+      rt::RandomSource random(static_cast<uint64_t>(n) * 977 + bowl);
+      Cells cells = bowl ? Bowl(n, random) : Shuffled(n, random);
+      Cells position(cells.size());
+      retention::WaterLevels water;
+      water.Prepare(n, 1, n * n);
+      optimizer::LevelTracker tracker;
+      tracker.Prepare(n);
+      tracker.Reset(cells.data());
+      ExpectMatchesFreshFlood(tracker, cells, n, water, -1);
+      const uint32_t count = static_cast<uint32_t>(n * n);
+      for (int step = 0; step < 3000; ++step) {
+        for (int p = 1; p <= n * n; ++p) position[static_cast<size_t>(cells[static_cast<size_t>(p)])] = p;
+        const int a = 1 + static_cast<int>(random.Below(count));
+        int b = 1 + static_cast<int>(random.Below(count));
+        if (random.Below(2) == 0) {
+          const int w = std::clamp(cells[static_cast<size_t>(a)] + static_cast<int>(random.Below(7)) - 3, 1, n * n);
+          b = position[static_cast<size_t>(w)];
+        }
+        const int64_t retention = tracker.Exchange(a, b);
+        std::swap(cells[static_cast<size_t>(a)], cells[static_cast<size_t>(b)]);
+        ASSERT_EQ(retention, tracker.Retention());
+        ExpectMatchesFreshFlood(tracker, cells, n, water, step);
+        if (random.Below(2) == 0) {
+          tracker.Undo();
+          std::swap(cells[static_cast<size_t>(a)], cells[static_cast<size_t>(b)]);
+          ExpectMatchesFreshFlood(tracker, cells, n, water, step);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
