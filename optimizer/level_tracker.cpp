@@ -17,6 +17,9 @@ void LevelTracker::Prepare(int32_t order) {
   neighbour_.assign(size * 4, 0);
   mark_.assign(size, 0);
   tentative_.assign(size, 0);
+  bucket_.assign(size + 1, -1);
+  entryCell_.assign(size * 5, 0);
+  entryNext_.assign(size * 5, -1);
   stamp_ = 0;
   for (int32_t r = 1; r <= n; ++r) {
     for (int32_t c = 1; c <= n; ++c) {
@@ -36,6 +39,9 @@ void LevelTracker::Prepare(int32_t order) {
   journal_.clear();
   journal_.reserve(size * 8);
   water_.Prepare(n, 1, cellCount_);
+  // A full flood costs about as much as re-flooding a few cells per
+  // sixteen of the square.
+  regionLimit_ = std::max(8, cellCount_ / 16);
 }
 
 int64_t LevelTracker::Reset(const int32_t* cells) {
@@ -43,7 +49,8 @@ int64_t LevelTracker::Reset(const int32_t* cells) {
   water_.ComputeWaterLevels(height_.data());
   std::copy_n(water_.WaterLevel.begin(), static_cast<size_t>(cellCount_) + 1, level_.begin());
   for (int32_t p = 1; p <= cellCount_; ++p) {
-    if (interior_[static_cast<size_t>(p)] == 0) level_[static_cast<size_t>(p)] = height_[static_cast<size_t>(p)];
+    if (interior_[static_cast<size_t>(p)] == 0)
+      level_[static_cast<size_t>(p)] = height_[static_cast<size_t>(p)];
   }
   retention_ = water_.SquareRetention(height_.data());
   journal_.clear();
@@ -52,7 +59,8 @@ int64_t LevelTracker::Reset(const int32_t* cells) {
 }
 
 void LevelTracker::Push(int32_t level, int32_t p) {
-  heap_.push_back(static_cast<uint64_t>(static_cast<uint32_t>(level)) << 32 | static_cast<uint32_t>(p));
+  heap_.push_back(static_cast<uint64_t>(static_cast<uint32_t>(level)) << 32 |
+                  static_cast<uint32_t>(p));
   std::push_heap(heap_.begin(), heap_.end(), std::greater<>());
 }
 
@@ -71,14 +79,29 @@ int64_t LevelTracker::Exchange(int32_t a, int32_t b) {
   const int32_t ha = height_[static_cast<size_t>(a)];
   const int32_t hb = height_[static_cast<size_t>(b)];
   if (a == b || ha == hb) return retention_;
-  if (ha < hb) {
-    Raise(a, hb);
-    Lower(b, ha);
+  // The lower cell rises first, then the higher one falls.
+  const int32_t low = ha < hb ? a : b;
+  const int32_t high = ha < hb ? b : a;
+  if (Raise(low, std::max(ha, hb))) {
+    Lower(high, std::min(ha, hb));
   } else {
-    Raise(b, ha);
-    Lower(a, hb);
+    height_[static_cast<size_t>(high)] = std::min(ha, hb);
+    Reflood();
   }
   return retention_;
+}
+
+void LevelTracker::Reflood() {
+  water_.ComputeWaterLevels(height_.data());
+  for (int32_t p = 1; p <= cellCount_; ++p) {
+    const size_t ps = static_cast<size_t>(p);
+    const int32_t level = interior_[ps] != 0 ? water_.WaterLevel[ps] : height_[ps];
+    if (level != level_[ps]) {
+      journal_.push_back({p, level_[ps]});
+      level_[ps] = level;
+    }
+  }
+  retention_ = water_.SquareRetention(height_.data());
 }
 
 void LevelTracker::Undo() {
@@ -91,16 +114,18 @@ void LevelTracker::Undo() {
   retention_ = savedRetention_;
 }
 
-void LevelTracker::Raise(int32_t p, int32_t height) {
+bool LevelTracker::Raise(int32_t p, int32_t height) {
   const size_t ps = static_cast<size_t>(p);
   const int32_t old = height_[ps];
   height_[ps] = height;
   const bool interior = interior_[ps] != 0;
+  // A level that a route over p decides is at least p's own level (p's
+  // height on the border), and below the new height; no new level exceeds it.
+  const int32_t low = interior ? level_[ps] : old;
   const auto inRange = [&](int32_t q) {
     const int32_t l = level_[static_cast<size_t>(q)];
-    return interior_[static_cast<size_t>(q)] != 0 && l >= old && l < height;
+    return interior_[static_cast<size_t>(q)] != 0 && l >= low && l < height;
   };
-  // The region whose levels may rise: levels in [old, height) joined to p.
   if (++stamp_ == std::numeric_limits<uint32_t>::max()) {
     std::fill(mark_.begin(), mark_.end(), 0);
     stamp_ = 1;
@@ -108,7 +133,7 @@ void LevelTracker::Raise(int32_t p, int32_t height) {
   region_.clear();
   if (interior) {
     retention_ -= height - old;
-    if (level_[ps] >= height) return;  // still under water at the same level
+    if (level_[ps] >= height) return true;  // still under water at the same level
     mark_[ps] = stamp_;
     region_.push_back(p);
   } else {
@@ -123,6 +148,7 @@ void LevelTracker::Raise(int32_t p, int32_t height) {
     }
   }
   for (size_t i = 0; i < region_.size(); ++i) {
+    if (static_cast<int32_t>(region_.size()) > regionLimit_) return false;
     const int32_t* nb = &neighbour_[static_cast<size_t>(region_[i]) * 4];
     for (int k = 0; k < 4; ++k) {
       const int32_t q = nb[k];
@@ -132,42 +158,49 @@ void LevelTracker::Raise(int32_t p, int32_t height) {
       }
     }
   }
-  if (region_.empty()) return;
-  // Flood the region from the unchanged levels around it: each cell first
-  // gets the lowest outside neighbour's level, then the region's own cells
-  // are settled lowest first.
-  heap_.clear();
-  constexpr int32_t kUnreached = std::numeric_limits<int32_t>::max();
+  if (region_.empty()) return true;
+  if (static_cast<int32_t>(region_.size()) > regionLimit_) return false;
+  // Flood the region from the unchanged levels around it on a bucket queue
+  // over low..height: each cell first gets the lowest outside neighbour's
+  // level, then the region's cells are settled lowest first.
+  const int32_t span = height - low;
+  entries_ = 0;
   for (const int32_t x : region_) {
-    int32_t lowest = kUnreached;
+    int32_t lowest = height;
     const int32_t* nb = &neighbour_[static_cast<size_t>(x) * 4];
     for (int k = 0; k < 4; ++k) {
       const int32_t q = nb[k];
-      if (mark_[static_cast<size_t>(q)] != stamp_) lowest = std::min(lowest, level_[static_cast<size_t>(q)]);
+      if (mark_[static_cast<size_t>(q)] != stamp_)
+        lowest = std::min(lowest, level_[static_cast<size_t>(q)]);
     }
-    const int32_t t = lowest == kUnreached ? kUnreached : std::max(lowest, height_[static_cast<size_t>(x)]);
+    const int32_t t = std::max(lowest, height_[static_cast<size_t>(x)]);
     tentative_[static_cast<size_t>(x)] = t;
-    if (t != kUnreached) Push(t, x);
+    Enqueue(t - low, x);
   }
-  while (!heap_.empty()) {
-    const uint64_t top = Pop();
-    const int32_t x = static_cast<int32_t>(top & 0xFFFFFFFFu);
-    const int32_t v = static_cast<int32_t>(top >> 32);
-    if (v != tentative_[static_cast<size_t>(x)] || mark_[static_cast<size_t>(x)] != stamp_) continue;
-    // Settled: leaves the region, so that its level now counts as fixed.
-    mark_[static_cast<size_t>(x)] = stamp_ - 1;
-    SetLevel(x, v);
-    const int32_t* nb = &neighbour_[static_cast<size_t>(x) * 4];
-    for (int k = 0; k < 4; ++k) {
-      const int32_t q = nb[k];
-      if (mark_[static_cast<size_t>(q)] != stamp_) continue;
-      const int32_t c = std::max(v, height_[static_cast<size_t>(q)]);
-      if (c < tentative_[static_cast<size_t>(q)]) {
-        tentative_[static_cast<size_t>(q)] = c;
-        Push(c, q);
+  for (int32_t key = 0; key <= span; ++key) {
+    const int32_t v = low + key;
+    while (bucket_[static_cast<size_t>(key)] >= 0) {
+      const int32_t e = bucket_[static_cast<size_t>(key)];
+      bucket_[static_cast<size_t>(key)] = entryNext_[static_cast<size_t>(e)];
+      const int32_t x = entryCell_[static_cast<size_t>(e)];
+      if (v != tentative_[static_cast<size_t>(x)] || mark_[static_cast<size_t>(x)] != stamp_)
+        continue;
+      // Settled: leaves the region, so that its level now counts as fixed.
+      mark_[static_cast<size_t>(x)] = stamp_ - 1;
+      if (v != level_[static_cast<size_t>(x)]) SetLevel(x, v);
+      const int32_t* nb = &neighbour_[static_cast<size_t>(x) * 4];
+      for (int k = 0; k < 4; ++k) {
+        const int32_t q = nb[k];
+        if (mark_[static_cast<size_t>(q)] != stamp_) continue;
+        const int32_t c = std::max(v, height_[static_cast<size_t>(q)]);
+        if (c < tentative_[static_cast<size_t>(q)]) {
+          tentative_[static_cast<size_t>(q)] = c;
+          Enqueue(c - low, q);
+        }
       }
     }
   }
+  return true;
 }
 
 void LevelTracker::Lower(int32_t p, int32_t height) {
@@ -185,13 +218,20 @@ void LevelTracker::Lower(int32_t p, int32_t height) {
   }
   SetLevel(p, level);
   // Every level that a route through p now undercuts drops, lowest first.
+  // A drain that spreads beyond the region limit is finished by a whole
+  // flood, which journals what is still to change.
   heap_.clear();
   Push(level, p);
+  int32_t lowered = 0;
   while (!heap_.empty()) {
     const uint64_t top = Pop();
     const int32_t x = static_cast<int32_t>(top & 0xFFFFFFFFu);
     const int32_t v = static_cast<int32_t>(top >> 32);
     if (v != level_[static_cast<size_t>(x)]) continue;
+    if (++lowered > regionLimit_) {
+      Reflood();
+      return;
+    }
     const int32_t* nb = &neighbour_[static_cast<size_t>(x) * 4];
     for (int k = 0; k < 4; ++k) {
       const int32_t q = nb[k];

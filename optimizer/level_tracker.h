@@ -31,20 +31,35 @@ class LevelTracker {
   // Restores the square and its levels from before the last Exchange.
   void Undo();
 
+  // A raise whose region grows beyond this many cells floods the whole
+  // square instead, which costs less then. Prepare sets it by the order.
+  void SetRegionLimit(int32_t cells) { regionLimit_ = cells; }
+
   int64_t Retention() const { return retention_; }
   // level[1..N]; border cells stand at their own height.
   const std::vector<int32_t>& Levels() const { return level_; }
   const std::vector<int32_t>& Heights() const { return height_; }
 
  private:
-  void Raise(int32_t p, int32_t height);
+  // False, leaving the levels to Reflood, when the region to flood again
+  // exceeds the limit.
+  bool Raise(int32_t p, int32_t height);
+  // Floods the whole square afresh, journalling the levels that change.
+  void Reflood();
   void Lower(int32_t p, int32_t height);
   void SetLevel(int32_t p, int32_t level) {
     journal_.push_back({p, level_[static_cast<size_t>(p)]});
-    if (interior_[static_cast<size_t>(p)] != 0) retention_ += level - level_[static_cast<size_t>(p)];
+    if (interior_[static_cast<size_t>(p)] != 0)
+      retention_ += level - level_[static_cast<size_t>(p)];
     level_[static_cast<size_t>(p)] = level;
   }
   void Push(int32_t level, int32_t p);
+  // Files cell p under key (level - low) of the raise flood's bucket queue.
+  void Enqueue(int32_t key, int32_t p) {
+    entryCell_[static_cast<size_t>(entries_)] = p;
+    entryNext_[static_cast<size_t>(entries_)] = bucket_[static_cast<size_t>(key)];
+    bucket_[static_cast<size_t>(key)] = entries_++;
+  }
   uint64_t Pop();
 
   struct Entry {
@@ -62,9 +77,15 @@ class LevelTracker {
   std::vector<int32_t> tentative_;
   uint32_t stamp_ = 0;
   std::vector<int32_t> region_;
-  std::vector<uint64_t> heap_;      // (level << 32 | cell), smallest first
+  std::vector<uint64_t> heap_;  // (level << 32 | cell), smallest first
+  // The raise flood's buckets: first entry per key, -1 when empty; entries
+  // are a cell and the next entry of their bucket.
+  std::vector<int32_t> bucket_;
+  std::vector<int32_t> entryCell_, entryNext_;
+  int32_t entries_ = 0;
   std::vector<Entry> journal_;
   int32_t exchangedA_ = 0, exchangedB_ = 0;
+  int32_t regionLimit_ = 0;
   int64_t retention_ = 0;
   int64_t savedRetention_ = 0;
   retention::WaterLevels water_;

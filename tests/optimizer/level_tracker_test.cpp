@@ -1,11 +1,12 @@
 // The level tracker against full floods: after every exchange and every undo
 // its levels and retention equal those of the square flooded afresh.
-#include <algorithm>
-#include <vector>
+#include "optimizer/level_tracker.h"
 
 #include <gtest/gtest.h>
 
-#include "optimizer/level_tracker.h"
+#include <algorithm>
+#include <vector>
+
 #include "reference_flood.h"
 #include "retention/water_levels.h"
 #include "runtime/random.h"
@@ -57,36 +58,43 @@ void ExpectMatchesFreshFlood(const optimizer::LevelTracker& tracker, const Cells
 }
 
 // Random exchanges (any two cells, or two close numbers, which mostly move a
-// lake's floor or wall a little), half of them undone.
+// lake's floor or wall a little), half of them undone; with the default
+// limit, with every change flooded locally, and with each handed to a whole
+// flood after a few cells.
 TEST(LevelTracker, ExchangesAndUndoMatchAFreshFlood) {
   for (const int n : {3, 4, 5, 6, 8, 11}) {
-    for (const bool bowl : {false, true}) {
-      rt::RandomSource random(static_cast<uint64_t>(n) * 977 + bowl);
-      Cells cells = bowl ? Bowl(n, random) : Shuffled(n, random);
-      Cells position(cells.size());
-      retention::WaterLevels water;
-      water.Prepare(n, 1, n * n);
-      optimizer::LevelTracker tracker;
-      tracker.Prepare(n);
-      tracker.Reset(cells.data());
-      ExpectMatchesFreshFlood(tracker, cells, n, water, -1);
-      const uint32_t count = static_cast<uint32_t>(n * n);
-      for (int step = 0; step < 3000; ++step) {
-        for (int p = 1; p <= n * n; ++p) position[static_cast<size_t>(cells[static_cast<size_t>(p)])] = p;
-        const int a = 1 + static_cast<int>(random.Below(count));
-        int b = 1 + static_cast<int>(random.Below(count));
-        if (random.Below(2) == 0) {
-          const int w = std::clamp(cells[static_cast<size_t>(a)] + static_cast<int>(random.Below(7)) - 3, 1, n * n);
-          b = position[static_cast<size_t>(w)];
-        }
-        const int64_t retention = tracker.Exchange(a, b);
-        std::swap(cells[static_cast<size_t>(a)], cells[static_cast<size_t>(b)]);
-        ASSERT_EQ(retention, tracker.Retention());
-        ExpectMatchesFreshFlood(tracker, cells, n, water, step);
-        if (random.Below(2) == 0) {
-          tracker.Undo();
+    for (const int limit : {-1, 1 << 20, 2}) {
+      for (const bool bowl : {false, true}) {
+        rt::RandomSource random(static_cast<uint64_t>(n) * 977 + bowl);
+        Cells cells = bowl ? Bowl(n, random) : Shuffled(n, random);
+        Cells position(cells.size());
+        retention::WaterLevels water;
+        water.Prepare(n, 1, n * n);
+        optimizer::LevelTracker tracker;
+        tracker.Prepare(n);
+        if (limit >= 0) tracker.SetRegionLimit(limit);
+        tracker.Reset(cells.data());
+        ExpectMatchesFreshFlood(tracker, cells, n, water, -1);
+        const uint32_t count = static_cast<uint32_t>(n * n);
+        for (int step = 0; step < 3000; ++step) {
+          for (int p = 1; p <= n * n; ++p)
+            position[static_cast<size_t>(cells[static_cast<size_t>(p)])] = p;
+          const int a = 1 + static_cast<int>(random.Below(count));
+          int b = 1 + static_cast<int>(random.Below(count));
+          if (random.Below(2) == 0) {
+            const int w = std::clamp(
+                cells[static_cast<size_t>(a)] + static_cast<int>(random.Below(7)) - 3, 1, n * n);
+            b = position[static_cast<size_t>(w)];
+          }
+          const int64_t retention = tracker.Exchange(a, b);
           std::swap(cells[static_cast<size_t>(a)], cells[static_cast<size_t>(b)]);
+          ASSERT_EQ(retention, tracker.Retention());
           ExpectMatchesFreshFlood(tracker, cells, n, water, step);
+          if (random.Below(2) == 0) {
+            tracker.Undo();
+            std::swap(cells[static_cast<size_t>(a)], cells[static_cast<size_t>(b)]);
+            ExpectMatchesFreshFlood(tracker, cells, n, water, step);
+          }
         }
       }
     }
