@@ -22,6 +22,7 @@ AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind) {
   s.NearShare = 0.5;
   s.NearSpan = std::max(2, order * order / 16);
   s.LineMoveShare = 0.02;
+  s.PairShare = 0.15;
   s.GainPerUnit = 4.0 * order;
   return s;
 }
@@ -55,6 +56,37 @@ void Annealer::PermuteLines() {
   DrawLineMove(order_, kind_, random_, rowOf_.data(), colOf_.data());
   std::copy(cells_.begin(), cells_.end(), previous_.begin());
   ApplyLineMove(order_, rowOf_.data(), colOf_.data(), previous_.data(), cells_.data());
+}
+
+void Annealer::DrawBalancedPairs(int32_t& a1, int32_t& b1, int32_t& a2, int32_t& b2) {
+  const int32_t n = order_;
+  const uint32_t un = static_cast<uint32_t>(n);
+  const int32_t i = static_cast<int32_t>(random_.Below(un));
+  int32_t i2 = static_cast<int32_t>(random_.Below(un - 1));
+  if (i2 >= i) ++i2;
+  const int32_t j = static_cast<int32_t>(random_.Below(un));
+  // Rows: cell (line, position); columns: (position, line).
+  const bool rows = random_.Below(2) == 0;
+  const auto cell = [&](int32_t line, int32_t at) { return rows ? line * n + at + 1 : at * n + line + 1; };
+  const int32_t* cells = cells_.data();
+  const int32_t shift = cells[cell(i, j)] - cells[cell(i2, j)];
+  const int32_t start = static_cast<int32_t>(random_.Below(un));
+  int32_t best = -1;
+  int32_t bestMiss = 0;
+  for (int32_t t = 0; t < n; ++t) {
+    const int32_t k = start + t < n ? start + t : start + t - n;
+    if (k == j) continue;
+    const int32_t miss = std::abs(shift + cells[cell(i, k)] - cells[cell(i2, k)]);
+    if (best < 0 || miss < bestMiss) {
+      best = k;
+      bestMiss = miss;
+      if (miss == 0) break;
+    }
+  }
+  a1 = cell(i, j);
+  b1 = cell(i2, j);
+  a2 = cell(i, best);
+  b2 = cell(i2, best);
 }
 
 void Annealer::ChooseStart(const BestSquare& best) {
@@ -112,6 +144,7 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
   const uint32_t nearShare = static_cast<uint32_t>(schedule_.NearShare * 100);
   const int32_t nearSpan = std::max(schedule_.NearSpan, 1);
   const uint32_t lineMoveShare = static_cast<uint32_t>(schedule_.LineMoveShare * 1000);
+  const uint32_t pairShare = static_cast<uint32_t>(schedule_.PairShare * 1000);
   if (penalty == 0) best.Offer(cells, retention);
 
   const int64_t steps = std::max<int64_t>(schedule_.StepsPerEpisode, 1);
@@ -142,6 +175,42 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
         std::copy(previous_.begin(), previous_.end(), cells_.begin());
         lines_.Reset(cells);
         levels_.Reset(cells);
+      }
+      continue;
+    }
+    if (pairShare > 0 && random_.Below(1000) < pairShare) {
+      int32_t a1 = 0, b1 = 0, a2 = 0, b2 = 0;
+      DrawBalancedPairs(a1, b1, a2, b2);
+      const int32_t d1 = cells[b1] - cells[a1];
+      const int32_t d2 = cells[b2] - cells[a2];
+      lines_.Exchange(a1, b1, d1);
+      const int64_t newPenalty = lines_.Exchange(a2, b2, d2);
+      const double threshold = temperature * std::log(Uniform() + 0x1.0p-60);
+      const double needed = threshold + weight * static_cast<double>(newPenalty - penalty);
+      if (needed > schedule_.GainPerUnit * (std::abs(d1) + std::abs(d2))) {
+        lines_.Exchange(a2, b2, -d2);
+        lines_.Exchange(a1, b1, -d1);
+        continue;
+      }
+      std::swap(cells[a1], cells[b1]);
+      std::swap(cells[a2], cells[b2]);
+      levels_.Exchange(a1, b1);
+      const int64_t newRetention = levels_.AlsoExchange(a2, b2);
+      evaluations_.store(evaluations_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+      if (static_cast<double>(newRetention - retention) >= needed) {
+        position[cells[a1]] = a1;
+        position[cells[b1]] = b1;
+        position[cells[a2]] = a2;
+        position[cells[b2]] = b2;
+        penalty = newPenalty;
+        retention = newRetention;
+        if (penalty == 0 && retention > best.Retention()) best.Offer(cells, retention);
+      } else {
+        std::swap(cells[a2], cells[b2]);
+        std::swap(cells[a1], cells[b1]);
+        lines_.Exchange(a2, b2, -d2);
+        lines_.Exchange(a1, b1, -d1);
+        levels_.Undo();
       }
       continue;
     }

@@ -48,6 +48,10 @@ struct AnnealSchedule {
   // first cell's.
   double NearShare = 0;
   int32_t NearSpan = 1;
+  // Share of moves that exchange two cells of one line with the two cells
+  // beside them in another line (DrawBalancedPairs): the two lines keep their
+  // sums when the shifts cancel, so such moves walk among magic squares.
+  double PairShare = 0;
   // Share of moves that exchange whole rows and columns instead
   // (PermuteLines): a magic square stays magic while its lakes move far.
   double LineMoveShare = 0;
@@ -81,6 +85,11 @@ class Annealer {
   bool Repair(int64_t steps, parallel::WorkerPool& team);
   // Floods the whole square afresh.
   int64_t Retention();
+  // Two exchanges a1-b1 and a2-b2 between lines i and i2 (both rows or both
+  // columns): a1 and a2 lie on line i at positions j and k, b1 and b2 beside
+  // them on i2, and k makes the two shifts of line i cancel as nearly as the
+  // line allows. Every cross line keeps its sum.
+  void DrawBalancedPairs(int32_t& a1, int32_t& b1, int32_t& a2, int32_t& b2);
   // Applies a drawn line move (line_moves.h) to cells_, keeping the old
   // square in previous_.
   void PermuteLines();

@@ -37,7 +37,7 @@ void LevelTracker::Prepare(int32_t order) {
   heap_.clear();
   heap_.reserve(size * 4);
   journal_.clear();
-  journal_.reserve(size * 8);
+  journal_.reserve(size * 16);
   water_.Prepare(n, 1, cellCount_);
   // A full flood costs about as much as re-flooding a few cells per
   // sixteen of the square.
@@ -54,7 +54,7 @@ int64_t LevelTracker::Reset(const int32_t* cells) {
   }
   retention_ = water_.SquareRetention(height_.data());
   journal_.clear();
-  exchangedA_ = exchangedB_ = 0;
+  exchangeCount_ = 0;
   return retention_;
 }
 
@@ -74,8 +74,12 @@ uint64_t LevelTracker::Pop() {
 int64_t LevelTracker::Exchange(int32_t a, int32_t b) {
   journal_.clear();
   savedRetention_ = retention_;
-  exchangedA_ = a;
-  exchangedB_ = b;
+  exchangeCount_ = 0;
+  return AlsoExchange(a, b);
+}
+
+int64_t LevelTracker::AlsoExchange(int32_t a, int32_t b) {
+  exchanged_[static_cast<size_t>(exchangeCount_++)] = {a, b};
   const int32_t ha = height_[static_cast<size_t>(a)];
   const int32_t hb = height_[static_cast<size_t>(b)];
   if (a == b || ha == hb) return retention_;
@@ -109,8 +113,10 @@ void LevelTracker::Undo() {
     level_[static_cast<size_t>(journal_[i].cell)] = journal_[i].level;
   }
   journal_.clear();
-  std::swap(height_[static_cast<size_t>(exchangedA_)], height_[static_cast<size_t>(exchangedB_)]);
-  exchangedA_ = exchangedB_ = 0;
+  while (exchangeCount_ > 0) {
+    const Pair& pair = exchanged_[static_cast<size_t>(--exchangeCount_)];
+    std::swap(height_[static_cast<size_t>(pair.a)], height_[static_cast<size_t>(pair.b)]);
+  }
   retention_ = savedRetention_;
 }
 

@@ -13,6 +13,7 @@
 // levels touched, not to the square.
 //
 // Sized once by Prepare; exchanges allocate nothing.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -28,7 +29,12 @@ class LevelTracker {
   // Exchanges the heights of cells a and b (1..N) and returns the new
   // retention.
   int64_t Exchange(int32_t a, int32_t b);
-  // Restores the square and its levels from before the last Exchange.
+  // A further exchange in the same move (up to kMovesPerUndo in all), undone
+  // with it.
+  int64_t AlsoExchange(int32_t a, int32_t b);
+  static constexpr int32_t kMovesPerUndo = 4;
+  // Restores the square and its levels from before the last Exchange and
+  // the exchanges that followed it.
   void Undo();
 
   // A raise whose region grows beyond this many cells floods the whole
@@ -66,6 +72,9 @@ class LevelTracker {
     int32_t cell;
     int32_t level;
   };
+  struct Pair {
+    int32_t a, b;
+  };
 
   int32_t order_ = 0;
   int32_t cellCount_ = 0;
@@ -84,7 +93,9 @@ class LevelTracker {
   std::vector<int32_t> entryCell_, entryNext_;
   int32_t entries_ = 0;
   std::vector<Entry> journal_;
-  int32_t exchangedA_ = 0, exchangedB_ = 0;
+  // The exchanged cells of the move.
+  std::array<Pair, kMovesPerUndo> exchanged_{};
+  int32_t exchangeCount_ = 0;
   int32_t regionLimit_ = 0;
   int64_t retention_ = 0;
   int64_t savedRetention_ = 0;

@@ -57,7 +57,7 @@ void ExpectMatchesFreshFlood(const optimizer::LevelTracker& tracker, const Cells
       << "order " << n << " step " << step;
 }
 
-// Random exchanges (any two cells, or two close numbers, which mostly move a
+// Moves of random exchanges (any two cells, or two close numbers, which mostly move a
 // lake's floor or wall a little), half of them undone; with the default
 // limit, with every change flooded locally, and with each handed to a whole
 // flood after a few cells.
@@ -74,26 +74,31 @@ TEST(LevelTracker, ExchangesAndUndoMatchAFreshFlood) {
         tracker.Prepare(n);
         if (limit >= 0) tracker.SetRegionLimit(limit);
         tracker.Reset(cells.data());
-        ExpectMatchesFreshFlood(tracker, cells, n, water, -1);
+        ASSERT_NO_FATAL_FAILURE(ExpectMatchesFreshFlood(tracker, cells, n, water, -1));
         const uint32_t count = static_cast<uint32_t>(n * n);
         for (int step = 0; step < 3000; ++step) {
-          for (int p = 1; p <= n * n; ++p)
-            position[static_cast<size_t>(cells[static_cast<size_t>(p)])] = p;
-          const int a = 1 + static_cast<int>(random.Below(count));
-          int b = 1 + static_cast<int>(random.Below(count));
-          if (random.Below(2) == 0) {
-            const int w = std::clamp(
-                cells[static_cast<size_t>(a)] + static_cast<int>(random.Below(7)) - 3, 1, n * n);
-            b = position[static_cast<size_t>(w)];
+          // A move of one to three exchanges, then half the moves undone.
+          const Cells before = cells;
+          const int exchanges = 1 + static_cast<int>(random.Below(3));
+          for (int e = 0; e < exchanges; ++e) {
+            for (int p = 1; p <= n * n; ++p)
+              position[static_cast<size_t>(cells[static_cast<size_t>(p)])] = p;
+            const int a = 1 + static_cast<int>(random.Below(count));
+            int b = 1 + static_cast<int>(random.Below(count));
+            if (random.Below(2) == 0) {
+              const int w = std::clamp(
+                  cells[static_cast<size_t>(a)] + static_cast<int>(random.Below(7)) - 3, 1, n * n);
+              b = position[static_cast<size_t>(w)];
+            }
+            const int64_t retention = e == 0 ? tracker.Exchange(a, b) : tracker.AlsoExchange(a, b);
+            std::swap(cells[static_cast<size_t>(a)], cells[static_cast<size_t>(b)]);
+            ASSERT_EQ(retention, tracker.Retention());
+            ASSERT_NO_FATAL_FAILURE(ExpectMatchesFreshFlood(tracker, cells, n, water, step));
           }
-          const int64_t retention = tracker.Exchange(a, b);
-          std::swap(cells[static_cast<size_t>(a)], cells[static_cast<size_t>(b)]);
-          ASSERT_EQ(retention, tracker.Retention());
-          ExpectMatchesFreshFlood(tracker, cells, n, water, step);
           if (random.Below(2) == 0) {
             tracker.Undo();
-            std::swap(cells[static_cast<size_t>(a)], cells[static_cast<size_t>(b)]);
-            ExpectMatchesFreshFlood(tracker, cells, n, water, step);
+            cells = before;
+            ASSERT_NO_FATAL_FAILURE(ExpectMatchesFreshFlood(tracker, cells, n, water, step));
           }
         }
       }
