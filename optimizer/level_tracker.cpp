@@ -14,6 +14,9 @@ void LevelTracker::Prepare(int32_t order) {
   height_.assign(size, 0);
   level_.assign(size, 0);
   interior_.assign(size, 0);
+  snapshot_.assign(size, 0);
+  snapshotTaken_ = false;
+  borderCells_.clear();
   neighbour_.assign(size * 4, 0);
   mark_.assign(size, 0);
   tentative_.assign(size, 0);
@@ -25,6 +28,7 @@ void LevelTracker::Prepare(int32_t order) {
     for (int32_t c = 1; c <= n; ++c) {
       const int32_t p = (r - 1) * n + c;
       interior_[static_cast<size_t>(p)] = r > 1 && r < n && c > 1 && c < n;
+      if (interior_[static_cast<size_t>(p)] == 0) borderCells_.push_back(p);
       int32_t* nb = &neighbour_[static_cast<size_t>(p) * 4];
       nb[0] = r > 1 ? p - n : 0;
       nb[1] = c > 1 ? p - 1 : 0;
@@ -54,6 +58,7 @@ int64_t LevelTracker::Reset(const int32_t* cells) {
   }
   retention_ = water_.SquareRetention(height_.data());
   journal_.clear();
+  snapshotTaken_ = false;
   exchangeCount_ = 0;
   return retention_;
 }
@@ -73,6 +78,7 @@ uint64_t LevelTracker::Pop() {
 
 int64_t LevelTracker::Exchange(int32_t a, int32_t b) {
   journal_.clear();
+  snapshotTaken_ = false;
   savedRetention_ = retention_;
   exchangeCount_ = 0;
   return AlsoExchange(a, b);
@@ -96,19 +102,26 @@ int64_t LevelTracker::AlsoExchange(int32_t a, int32_t b) {
 }
 
 void LevelTracker::Reflood() {
-  water_.ComputeWaterLevels(height_.data());
-  for (int32_t p = 1; p <= cellCount_; ++p) {
-    const size_t ps = static_cast<size_t>(p);
-    const int32_t level = interior_[ps] != 0 ? water_.WaterLevel[ps] : height_[ps];
-    if (level != level_[ps]) {
-      journal_.push_back({p, level_[ps]});
-      level_[ps] = level;
-    }
+  // The first whole flood of a move keeps all levels, so that Undo copies
+  // them back rather than journalling each change.
+  if (!snapshotTaken_) {
+    std::copy(level_.begin(), level_.end(), snapshot_.begin());
+    snapshotMark_ = journal_.size();
+    snapshotTaken_ = true;
   }
+  water_.ComputeWaterLevels(height_.data());
+  std::copy_n(water_.WaterLevel.begin(), static_cast<size_t>(cellCount_) + 1, level_.begin());
+  for (const int32_t p : borderCells_)
+    level_[static_cast<size_t>(p)] = height_[static_cast<size_t>(p)];
   retention_ = water_.SquareRetention(height_.data());
 }
 
 void LevelTracker::Undo() {
+  if (snapshotTaken_) {
+    std::copy(snapshot_.begin(), snapshot_.end(), level_.begin());
+    journal_.resize(snapshotMark_);
+    snapshotTaken_ = false;
+  }
   for (size_t i = journal_.size(); i-- > 0;) {
     level_[static_cast<size_t>(journal_[i].cell)] = journal_[i].level;
   }

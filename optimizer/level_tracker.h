@@ -10,7 +10,9 @@
 // route through the cell now undercuts. An exchange is a raise and a
 // lowering in turn, so both see exact levels; every level it changes is
 // journalled, and Undo puts them back. The work is proportional to the
-// levels touched, not to the square.
+// levels touched, not to the square; when that grows beyond a region limit
+// the whole square is flooded by retention::WaterLevels instead, and Undo
+// copies back the levels kept before it.
 //
 // Sized once by Prepare; exchanges allocate nothing.
 #include <array>
@@ -50,7 +52,7 @@ class LevelTracker {
   // False, leaving the levels to Reflood, when the region to flood again
   // exceeds the limit.
   bool Raise(int32_t p, int32_t height);
-  // Floods the whole square afresh, journalling the levels that change.
+  // Floods the whole square afresh; the levels before it are kept whole.
   void Reflood();
   void Lower(int32_t p, int32_t height);
   void SetLevel(int32_t p, int32_t level) {
@@ -93,6 +95,12 @@ class LevelTracker {
   std::vector<int32_t> entryCell_, entryNext_;
   int32_t entries_ = 0;
   std::vector<Entry> journal_;
+  // The levels before the move's first whole flood, and the journal's length
+  // then.
+  std::vector<int32_t> snapshot_;
+  size_t snapshotMark_ = 0;
+  bool snapshotTaken_ = false;
+  std::vector<int32_t> borderCells_;
   // The exchanged cells of the move.
   std::array<Pair, kMovesPerUndo> exchanged_{};
   int32_t exchangeCount_ = 0;
