@@ -43,9 +43,9 @@ void LevelTracker::Prepare(int32_t order) {
   journal_.clear();
   journal_.reserve(size * 16);
   water_.Prepare(n, 1, cellCount_);
-  // A full flood costs about as much as re-flooding a few cells per
-  // sixteen of the square.
-  regionLimit_ = std::max(8, cellCount_ / 16);
+  // Measured at orders 8 to 20: beyond about eight cells a local flood costs
+  // more than the raster scans of the whole square.
+  regionLimit_ = 8;
 }
 
 int64_t LevelTracker::Reset(const int32_t* cells) {

@@ -40,7 +40,7 @@ class LevelTracker {
   void Undo();
 
   // A raise whose region grows beyond this many cells floods the whole
-  // square instead, which costs less then. Prepare sets it by the order.
+  // square instead, which costs less then. Prepare sets it to 8.
   void SetRegionLimit(int32_t cells) { regionLimit_ = cells; }
 
   int64_t Retention() const { return retention_; }
