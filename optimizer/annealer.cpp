@@ -8,7 +8,6 @@
 namespace optimizer {
 
 AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind) {
-  (void)kind;
   AnnealSchedule s;
   const double n = order;
   // About five seconds an episode at large orders, where a flood costs more.
@@ -22,7 +21,8 @@ AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind) {
   s.NearShare = 0.5;
   s.NearSpan = std::max(2, order * order / 16);
   s.LineMoveShare = 0.02;
-  s.PairShare = 0.15;
+  // Semi-magic squares have no diagonals for these moves to break.
+  s.PairShare = kind == MagicKind::Semi ? 0.3 : 0.15;
   s.GainPerUnit = 4.0 * order;
   return s;
 }
