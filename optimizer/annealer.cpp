@@ -24,6 +24,9 @@ AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind) {
   // Semi-magic squares have no diagonals for these moves to break.
   s.PairShare = kind == MagicKind::Semi ? 0.3 : 0.15;
   s.GainPerUnit = 4.0 * order;
+  s.PolishShare = 0.5;
+  s.PolishTemperature = 0.3 * n;
+  s.PolishSteps = s.StepsPerEpisode / 4;
   return s;
 }
 
@@ -89,26 +92,28 @@ void Annealer::DrawBalancedPairs(int32_t& a1, int32_t& b1, int32_t& a2, int32_t&
   b2 = cell(i2, best);
 }
 
-void Annealer::ChooseStart(const BestSquare& best) {
+bool Annealer::ChooseStart(const BestSquare& best) {
   if (startGiven_) {
     startGiven_ = false;
-    return;
+    return false;
   }
   int32_t* cells = cells_.data();
   if (best.Retention() >= 0 && Uniform() < schedule_.RestartFromBest &&
       best.CopyTo(cells_) >= 0) {
+    if (Uniform() < schedule_.PolishShare) return true;
     for (int32_t i = 0; i < schedule_.ShakeExchanges; ++i) {
       const int32_t a = 1 + static_cast<int32_t>(random_.Below(static_cast<uint32_t>(cellCount_)));
       const int32_t b = 1 + static_cast<int32_t>(random_.Below(static_cast<uint32_t>(cellCount_)));
       std::swap(cells[a], cells[b]);
     }
-    return;
+    return false;
   }
   for (int32_t p = 1; p <= cellCount_; ++p) cells[p] = p;
   for (int32_t p = cellCount_; p >= 2; --p) {
     const int32_t q = 1 + static_cast<int32_t>(random_.Below(static_cast<uint32_t>(p)));
     std::swap(cells[p], cells[q]);
   }
+  return false;
 }
 
 bool Annealer::Repair(int64_t steps, parallel::WorkerPool& team) {
@@ -133,10 +138,12 @@ bool Annealer::Repair(int64_t steps, parallel::WorkerPool& team) {
 }
 
 void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
-  ChooseStart(best);
+  const bool polish = ChooseStart(best);
   int32_t* cells = cells_.data();
   lines_.Reset(cells);
-  double weight = schedule_.StartWeight;
+  const double startWeight = polish ? schedule_.EndWeight : schedule_.StartWeight;
+  const double startTemperature = polish ? schedule_.PolishTemperature : schedule_.StartTemperature;
+  double weight = startWeight;
   int64_t penalty = lines_.Penalty();
   int64_t retention = Retention();
   int32_t* position = position_.data();
@@ -144,15 +151,16 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
   const uint32_t nearShare = static_cast<uint32_t>(schedule_.NearShare * 100);
   const int32_t nearSpan = std::max(schedule_.NearSpan, 1);
   const uint32_t lineMoveShare = static_cast<uint32_t>(schedule_.LineMoveShare * 1000);
-  const uint32_t pairShare = static_cast<uint32_t>(schedule_.PairShare * 1000);
+  const uint32_t pairShare = polish ? 1000 : static_cast<uint32_t>(schedule_.PairShare * 1000);
   if (penalty == 0) best.Offer(cells, retention);
 
-  const int64_t steps = std::max<int64_t>(schedule_.StepsPerEpisode, 1);
-  const double cooling = std::pow(schedule_.EndTemperature / schedule_.StartTemperature,
+  const int64_t steps =
+      std::max<int64_t>(polish ? schedule_.PolishSteps : schedule_.StepsPerEpisode, 1);
+  const double cooling = std::pow(schedule_.EndTemperature / startTemperature,
                                   1.0 / static_cast<double>(steps));
-  const double strengthening = std::pow(schedule_.EndWeight / schedule_.StartWeight,
-                                       1.0 / static_cast<double>(steps));
-  double temperature = schedule_.StartTemperature;
+  const double strengthening =
+      std::pow(schedule_.EndWeight / startWeight, 1.0 / static_cast<double>(steps));
+  double temperature = startTemperature;
   const uint32_t cellCount = static_cast<uint32_t>(cellCount_);
 
   for (int64_t step = 0; step < steps; ++step) {

@@ -5,14 +5,18 @@
 // minus a penalty weight times the total deviation of its lines from the magic
 // sum, so the walk is drawn to magic squares that hold much water; every
 // exactly magic square it visits is offered to the shared best. An exchange
-// updates the line sums in constant time and the retention by one flood of
-// the whole square (retention::WaterLevels). A few moves exchange two rows or
-// columns instead, in a way that keeps every line of the kind a line: they
+// updates the line sums in constant time and the water levels only where
+// they can change (LevelTracker). Some moves exchange two cells of one line
+// with the cells beside them in another, chosen so that the line sums
+// (nearly) keep: they walk among magic squares. A few moves exchange two rows
+// or columns instead, in a way that keeps every line of the kind a line: they
 // leave a magic square magic and carry its lakes to places that many single
 // exchanges would only reach through squares far from magic. The walk runs
 // in episodes that cool geometrically from StartTemperature to
 // EndTemperature; an episode starts either from the shared best square,
-// shaken by a few random exchanges, or from a fresh random arrangement.
+// shaken by a few random exchanges, or from a fresh random arrangement. Some
+// episodes from the best are polishes: short, cooler, and made of balanced
+// exchanges only, so they search the magic squares around the best.
 //
 // The penalty weight rises while the temperature falls, so the late part of an
 // episode settles on exactly magic squares; an episode that ends a little off
@@ -52,6 +56,13 @@ struct AnnealSchedule {
   // beside them in another line (DrawBalancedPairs): the two lines keep their
   // sums when the shifts cancel, so such moves walk among magic squares.
   double PairShare = 0;
+  // Chance that an episode from the shared best is a polish instead: no
+  // shaking, a start at PolishTemperature, the full penalty weight, every
+  // exchange balanced, PolishSteps steps; it walks among magic squares near
+  // the best.
+  double PolishShare = 0;
+  double PolishTemperature = 0;
+  int64_t PolishSteps = 0;
   // Share of moves that exchange whole rows and columns instead
   // (PermuteLines): a magic square stays magic while its lakes move far.
   double LineMoveShare = 0;
@@ -79,7 +90,8 @@ class Annealer {
   uint64_t Evaluations() const { return evaluations_.load(std::memory_order_relaxed); }
 
  private:
-  void ChooseStart(const BestSquare& best);
+  // True when the episode is a polish of the best.
+  bool ChooseStart(const BestSquare& best);
   // Exchanges that never raise the penalty, without floods, until the square
   // is magic or the steps run out; true when magic.
   bool Repair(int64_t steps, parallel::WorkerPool& team);

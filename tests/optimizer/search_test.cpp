@@ -153,6 +153,58 @@ INSTANTIATE_TEST_SUITE_P(OrdersAndKinds, ReportedSquare,
                          ::testing::Combine(::testing::Range(4, 11),
                                             ::testing::Values(MagicKind::Magic, MagicKind::Semi)));
 
+// The magic square of odd order n built by stepping up and to the right.
+Cells SteppedMagicSquare(int n) {
+  Cells cells(static_cast<size_t>(n * n) + 1, 0);
+  int r = 0, c = n / 2;
+  for (int value = 1; value <= n * n; ++value) {
+    cells[static_cast<size_t>(r * n + c + 1)] = value;
+    const int up = (r + n - 1) % n, right = (c + 1) % n;
+    if (cells[static_cast<size_t>(up * n + right + 1)] != 0) {
+      r = (r + 1) % n;
+    } else {
+      r = up;
+      c = right;
+    }
+  }
+  return cells;
+}
+
+// Episodes that all polish the best, from a plain magic square on: they must
+// improve on it, and every square they keep must still be exactly magic and
+// hold the reference water, after many balanced multi-cell moves and their
+// undos.
+TEST(Search, PolishesKeepExactSquaresAndTheirWater) {
+  for (const MagicKind kind : {MagicKind::Magic, MagicKind::Semi}) {
+    const int n = 7;
+    const Cells plain = SteppedMagicSquare(n);
+    ASSERT_EQ(optimizer_test::MagicLineKinds(plain, n), 7);
+    optimizer::AnnealSchedule schedule = optimizer::DefaultSchedule(n, kind);
+    schedule.StepsPerEpisode = 20000;
+    schedule.PolishSteps = 20000;
+    schedule.RestartFromBest = 1;
+    schedule.PolishShare = 1;
+    optimizer::BestSquare best(n, kind);
+    ASSERT_TRUE(best.Offer(plain.data(), optimizer_test::ReferenceRetention(plain, n)));
+    optimizer::SearchSettings settings{n, kind, 2, 3, schedule};
+    optimizer::SearchTeam team(settings, best);
+    team.Start();
+    const auto start = std::chrono::steady_clock::now();
+    while (best.Improvements() < 4 &&
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < 60) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    team.Stop();
+    Cells cells;
+    const int64_t retention = best.CopyTo(cells);
+    ASSERT_GE(retention, 0) << "no square found";
+    EXPECT_GE(best.Improvements(), 4) << "polishes seldom improved the best";
+    const int kinds = optimizer_test::MagicLineKinds(cells, n);
+    EXPECT_EQ(kinds, kind == MagicKind::Magic ? 7 : 3);
+    EXPECT_EQ(retention, optimizer_test::ReferenceRetention(cells, n));
+  }
+}
+
 TEST(Search, OrderFourReachesFifteen) {
   optimizer::BestSquare best(4, MagicKind::Magic);
   EXPECT_EQ(SearchUntil(best, 4, MagicKind::Magic, 15, 60, 11), 15);
