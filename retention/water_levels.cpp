@@ -32,6 +32,8 @@ constexpr int32_t kRasterMaxOrder = RasterLevels::kMaxOrder;
 int RasterScanCap(int32_t n) { return n + 8; }
 
 constexpr int kMaxDigitBits = 11;
+
+constexpr int32_t kSweepAhead = 24;
 constexpr int kMaxRadixPasses = 8;  // 32 key bits, at least 4 bits a pass
 
 // The flood's cell words: the reached bit and the key, bucket link or level key.
@@ -74,6 +76,10 @@ void WaterLevels::Prepare(int32_t order, int32_t lowNumber, int32_t highNumber) 
   sort32_.assign(static_cast<size_t>(cellCount), 0);
   digitCounts_.assign(static_cast<size_t>(kMaxRadixPasses) << kMaxDigitBits, 0);
   rankHeight_.assign(static_cast<size_t>(cellCount), 0);
+  // Any cell number will do before the first square: the sweep only follows
+  // entries that name a cell.
+  sorted_.assign(static_cast<size_t>(cellCount), 1);
+  stack_.assign(static_cast<size_t>(cellCount) + 1, 0);
   // The list never holds more than N - 8 entries.
   workLevel_.assign(static_cast<size_t>(cellCount) + 1, 0);
   workCell_.assign(static_cast<size_t>(cellCount) + 1, 0);
@@ -196,24 +202,119 @@ void WaterLevels::FloodSquare(FloodArrays<Index>& arrays, const int32_t* cells,
   const uint32_t base = static_cast<uint32_t>(minHeight);
   const bool buckets = uint64_t{span} < bucketCount_ && forced_ != Method::Ranks;
 
+  if (!buckets) {
+    if (SortCells(word, cells, minHeight, span)) {
+      SweepFlood<true>(word, 0);
+    } else {
+      SweepFlood<false>(word, base);
+    }
+    lastMethod_ = Method::Ranks;
+    return;
+  }
+  lastMethod_ = Method::Buckets;
+
+  // Keys 0..N-1 whose sum is that of a permutation are probably one: list the
+  // cell of each key, check that every key has its cell (a repeated key
+  // leaves another key without one), and sweep. Otherwise, or when the check
+  // fails, flood on the buckets.
+  if (span == static_cast<uint32_t>(cellCount) - 1) {
+    uint64_t sum = 0;
+    for (int32_t p = 1; p <= cellCount; ++p) sum += static_cast<uint32_t>(cells[p]) - base;
+    if (sum == uint64_t{span} * static_cast<uint32_t>(cellCount) / 2 && IsPermutation(word, cells, base)) {
+      SweepFlood<false>(word, base);
+      return;
+    }
+  }
   // Every cell starts unreached at its key.
-  if (buckets) {
-    for (int32_t p = 1; p <= cellCount; ++p) word[p] = static_cast<uint32_t>(cells[p]) - base;
-  } else {
-    RankHeights(word, cells, minHeight, span);
+  for (int32_t p = 1; p <= cellCount; ++p) word[p] = static_cast<uint32_t>(cells[p]) - base;
+  Flood(arrays);
+  for (int32_t p = 1; p <= cellCount; ++p) {
+    level[p] = static_cast<int32_t>((word[p] & kValue) + base);
+  }
+}
+
+// Flood on keys that are a permutation of 0..N-1, with sorted_[k] the cell of
+// key k. The keys are swept upwards; the cell of key z is taken at level z if
+// it has been reached by then (a taken neighbour is lower, so this is its
+// level), and every unreached neighbour of a cell taken at z whose key is at
+// most z floods at z through a stack. A cell unreached when the sweep passes
+// its key is flooded later. The cell words only tell whether a cell has been
+// reached (the high bit); levels go straight to WaterLevel. The neighbour
+// tests have no branch: a neighbour is always marked and written on the
+// stack, and the stack grows only when it floods. Nine in ten takings flood
+// nothing, so the stack is tested once before its loop.
+// Ranked: key k stands for rankHeight_[k]; otherwise for k + the lowest
+// height, and the sweep checks that each key had a cell of its own (returns
+// false, leaving the levels incomplete, when one did not).
+// Sets each cell word to its key and sorted_[key] to the cell; whether the
+// keys 0..N-1 are all different (the check stops at the first block of keys
+// that lacks a cell).
+bool WaterLevels::IsPermutation(uint32_t* word, const int32_t* cells, uint32_t base) {
+  const int32_t cellCount = cellCount_;
+  uint32_t* cellOfKey = sorted_.data();
+  for (int32_t p = 1; p <= cellCount; ++p) {
+    const uint32_t key = static_cast<uint32_t>(cells[p]) - base;
+    word[p] = key;
+    cellOfKey[key] = static_cast<uint32_t>(p);
+  }
+  constexpr uint32_t kBlock = 256;
+  for (uint32_t first = 0; first < static_cast<uint32_t>(cellCount); first += kBlock) {
+    const uint32_t last = std::min(first + kBlock, static_cast<uint32_t>(cellCount));
+    uint32_t mismatch = 0;
+    for (uint32_t k = first; k < last; ++k) mismatch |= word[cellOfKey[k]] ^ k;
+    if (mismatch != 0) return false;
+  }
+  return true;
+}
+
+template <bool Ranked>
+void WaterLevels::SweepFlood(uint32_t* word, uint32_t base) {
+  const int32_t n = order_;
+  const int32_t cellCount = cellCount_;
+  const uint32_t* sorted = sorted_.data();
+  uint32_t* stack = stack_.data();
+  int32_t* level = WaterLevel.data();
+  const int32_t* height = rankHeight_.data();
+
+  // Border cells are reached from the start and taken at their own key.
+  for (int32_t c = 1; c <= n; ++c) {
+    word[c] |= kReached;
+    word[cellCount - n + c] |= kReached;
+  }
+  for (int32_t p = n + 1; p < cellCount - n; p += n) {
+    word[p] |= kReached;
+    word[p + n - 1] |= kReached;
   }
 
-  Flood(arrays);
-
-  if (buckets) {
-    for (int32_t p = 1; p <= cellCount; ++p) {
-      level[p] = static_cast<int32_t>((word[p] & kValue) + base);
+  for (int32_t j = 0; j < cellCount; ++j) {
+    if (j + kSweepAhead < cellCount) __builtin_prefetch(word + sorted[j + kSweepAhead]);
+    int32_t c = static_cast<int32_t>(sorted[j]);
+    const uint32_t w = word[c];
+    if (w < kReached) continue;
+    const uint32_t z = w & kValue;
+    const int32_t at = Ranked ? height[z] : static_cast<int32_t>(z + base);
+    level[c] = at;
+    uint32_t top = 0;
+    auto visit = [&](int32_t q) {
+      const uint32_t v = word[q];
+      word[q] = v | kReached;
+      stack[top] = static_cast<uint32_t>(q);
+      top += v <= z;
+    };
+    visit(c - 1);
+    visit(c + 1);
+    visit(c - n);
+    visit(c + n);
+    if (__builtin_expect(top != 0, 0)) {
+      do {
+        c = static_cast<int32_t>(stack[--top]);
+        level[c] = at;
+        visit(c - 1);
+        visit(c + 1);
+        visit(c - n);
+        visit(c + n);
+      } while (top != 0);
     }
-    lastMethod_ = Method::Buckets;
-  } else {
-    const int32_t* height = rankHeight_.data();
-    for (int32_t p = 1; p <= cellCount; ++p) level[p] = height[word[p] & kValue];
-    lastMethod_ = Method::Ranks;
   }
 }
 
@@ -353,8 +454,8 @@ void WaterLevels::WorkListFlood(const int32_t* cells, int32_t highest) {
   }
 }
 
-void WaterLevels::RankHeights(uint32_t* rank, const int32_t* cells, int32_t minHeight,
-                              uint32_t span) {
+bool WaterLevels::SortCells(uint32_t* word, const int32_t* cells, int32_t minHeight,
+                            uint32_t span) {
   const int32_t cellCount = cellCount_;
   const int bits = std::max(static_cast<int>(std::bit_width(span)), 1);
   // Digits about as wide as log2(N) keep the count arrays small beside the data.
@@ -369,17 +470,20 @@ void WaterLevels::RankHeights(uint32_t* rank, const int32_t* cells, int32_t minH
   std::fill(counts, counts + static_cast<size_t>(passes) * buckets, 0u);
   const uint32_t base = static_cast<uint32_t>(minHeight);
   int32_t* height = rankHeight_.data();
+  uint32_t* cellOfRank = sorted_.data();
 
   const int cellBits = static_cast<int>(std::bit_width(static_cast<uint32_t>(cellCount)));
   if (passes == 2 && bits - digitBits + cellBits <= 32) {
     // Two digits whose second one fits beside the cell number: the first pass
     // reads the heights straight from the cells and leaves 32-bit records
-    // (high digit << cellBits | cell); the second pass writes the ranks.
+    // (high digit << cellBits | cell); the second pass lists the cells in
+    // order. The keys themselves (below 2^22) stay in the cell words.
     const uint32_t cellMask = (uint32_t{1} << cellBits) - 1;
     uint32_t* low = counts;
     uint32_t* high = counts + buckets;
     for (int32_t p = 1; p <= cellCount; ++p) {
       const uint32_t key = static_cast<uint32_t>(cells[p]) - base;
+      word[p] = key;
       ++low[key & digitMask];
       ++high[key >> digitBits];
     }
@@ -398,12 +502,9 @@ void WaterLevels::RankHeights(uint32_t* rank, const int32_t* cells, int32_t minH
     }
     for (int32_t j = 0; j < cellCount; ++j) {
       const uint32_t record = records[j];
-      const uint32_t p = record & cellMask;
-      const uint32_t r = high[record >> cellBits]++;
-      rank[p] = r;
-      height[r] = cells[p];
+      cellOfRank[high[record >> cellBits]++] = record & cellMask;
     }
-    return;
+    return false;
   }
 
   uint64_t* from = sortA_.data();
@@ -436,9 +537,11 @@ void WaterLevels::RankHeights(uint32_t* rank, const int32_t* cells, int32_t minH
 
   for (int32_t j = 0; j < cellCount; ++j) {
     const uint64_t record = from[j];
-    rank[static_cast<uint32_t>(record)] = static_cast<uint32_t>(j);
+    word[static_cast<uint32_t>(record)] = static_cast<uint32_t>(j);
+    cellOfRank[j] = static_cast<uint32_t>(record);
     height[j] = static_cast<int32_t>(static_cast<uint32_t>(record >> 32) + base);
   }
+  return true;
 }
 
 int64_t WaterLevels::SquareRetention() const {

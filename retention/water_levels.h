@@ -105,8 +105,13 @@ class WaterLevels {
                    uint32_t span);
   template <class Index>
   void Flood(FloodArrays<Index>& arrays);
-  // Writes rank[1..N] (cells at their element) and rankHeight_.
-  void RankHeights(uint32_t* rank, const int32_t* cells, int32_t minHeight, uint32_t span);
+  bool IsPermutation(uint32_t* word, const int32_t* cells, uint32_t base);
+  template <bool Ranked>
+  void SweepFlood(uint32_t* word, uint32_t base);
+  // Lists the cells in ascending order of height in sorted_ and sets their
+  // words: to height - minHeight (returns false), or, when the keys need more
+  // than two digits, to their rank with its height in rankHeight_ (true).
+  bool SortCells(uint32_t* word, const int32_t* cells, int32_t minHeight, uint32_t span);
   template <class Index>
   void CreateArrays(FloodArrays<Index>& arrays, size_t bucketCount);
   void WorkListFlood(const int32_t* cells, int32_t highest);
@@ -133,6 +138,9 @@ class WaterLevels {
   std::vector<uint32_t> sort32_;
   std::vector<uint32_t> digitCounts_;
   std::vector<int32_t> rankHeight_;
+  // The sweep flood: the cell of each key in ascending order, and its stack.
+  std::vector<uint32_t> sorted_;
+  std::vector<uint32_t> stack_;
 
   // The sorted work list of small orders: entries 1..top, levels
   // non-increasing, the lowest on top.

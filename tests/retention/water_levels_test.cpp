@@ -470,6 +470,48 @@ TEST(WaterLevelsMethods, EveryMethodMatchesTheHeapFlood) {
   }
 }
 
+// Keys 0..N-1 are swept only when each occurs once. A permutation with some
+// keys moved one up and as many one down keeps its span and its sum but has
+// repeated keys; it must be flooded on the buckets all the same. Each engine
+// first floods a true permutation, so levels left over from it would show.
+TEST(WaterLevelsMethods, RepeatedKeysThatLookLikeAPermutation) {
+  std::mt19937_64 gen(41);
+  for (int n : {5, 26, 100, 256}) {
+    const int cellCount = n * n;
+    for (Method method : {Method::None, Method::Buckets}) {
+      retention::WaterLevels levels;
+      levels.ForceMethod(method);
+      levels.Prepare(n, 0, cellCount - 1);
+      for (int s = 0; s < 6; ++s) {
+        std::vector<int32_t> cells(cellCount + 1, 0);
+        std::iota(cells.begin() + 1, cells.end(), 0);
+        std::shuffle(cells.begin() + 1, cells.end(), gen);
+        if (s > 0) {
+          // Cells holding 1..N-3 are moved, so 0 and N-1 stay in place.
+          std::vector<int> movable;
+          for (int p = 1; p <= cellCount; ++p)
+            if (cells[p] >= 1 && cells[p] <= cellCount - 3) movable.push_back(p);
+          std::shuffle(movable.begin(), movable.end(), gen);
+          const int pairs = std::min<int>(static_cast<int>(movable.size()) / 2, 1 + cellCount / 50);
+          for (int i = 0; i < pairs; ++i) {
+            ++cells[movable[2 * i]];
+            --cells[movable[2 * i + 1]];
+          }
+        }
+        levels.ComputeWaterLevels(cells.data());
+        const std::vector<int32_t> expected = HeapReferenceLevels(n, cells);
+        const std::string where = "order " + std::to_string(n) + ", square " + std::to_string(s) +
+                                  ", " + MethodName(method);
+        if (n > retention::RasterLevels::kMaxOrder || method == Method::Buckets) {
+          EXPECT_EQ(levels.LastMethod(), Method::Buckets) << where;
+        }
+        ASSERT_EQ(levels.WaterLevel, expected) << where;
+        EXPECT_EQ(levels.SquareRetention(), ReferenceRetention(n, cells, expected)) << where;
+      }
+    }
+  }
+}
+
 // Bound to the square state, the engine reads Cells, follows a change of
 // order, and SquareRetention reads the state's Cells.
 TEST(WaterLevelsBound, FollowsTheSquareState) {
