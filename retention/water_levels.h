@@ -109,9 +109,11 @@ class WaterLevels {
   template <bool Ranked>
   void SweepFlood(uint32_t* word, uint32_t base);
   // Lists the cells in ascending order of height in sorted_ and sets their
-  // words: to height - minHeight (returns false), or, when the keys need more
-  // than two digits, to their rank with its height in rankHeight_ (true).
-  bool SortCells(uint32_t* word, const int32_t* cells, int32_t minHeight, uint32_t span);
+  // words: to height - minHeight (returns false), or, when `ranks` is asked
+  // for or the keys need more than two digits, to their rank with its height
+  // in rankHeight_ (returns true).
+  bool SortCells(uint32_t* word, const int32_t* cells, int32_t minHeight, uint32_t span,
+                 bool ranks);
   template <class Index>
   void CreateArrays(FloodArrays<Index>& arrays, size_t bucketCount);
   void WorkListFlood(const int32_t* cells, int32_t highest);

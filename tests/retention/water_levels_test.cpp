@@ -368,6 +368,24 @@ std::vector<int32_t> HeapReferenceLevels(int n, const std::vector<int32_t>& cell
   return level;
 }
 
+// Large squares flood ranked heights on the buckets: heights up to four
+// million are ranked in two digits beside 19-bit cell numbers, wider ones in
+// 64-bit records.
+TEST(WaterLevelsRange, LargeSquaresOnRanks) {
+  std::mt19937_64 gen(23);
+  const int n = 600;
+  for (int32_t high : {4000000, 2000000000}) {
+    std::vector<int32_t> cells(n * n + 1, 0);
+    std::uniform_int_distribution<int32_t> draw(0, high);
+    for (size_t p = 1; p < cells.size(); ++p) cells[p] = draw(gen);
+    retention::WaterLevels levels;
+    levels.Prepare(n, 0, high);
+    levels.ComputeWaterLevels(cells.data());
+    EXPECT_EQ(levels.LastMethod(), Method::Ranks);
+    EXPECT_EQ(levels.WaterLevel, HeapReferenceLevels(n, cells)) << "heights up to " << high;
+  }
+}
+
 enum class Shape { Staircase, Permutation, WideRandom, Plateaus };
 
 const char* ShapeName(Shape shape) {
