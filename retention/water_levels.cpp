@@ -84,7 +84,8 @@ void WaterLevels::Prepare(int32_t order, int32_t lowNumber, int32_t highNumber) 
   rankHeight_.assign(static_cast<size_t>(cellCount), 0);
   // Any cell number will do before the first square: the sweep only follows
   // entries that name a cell.
-  sorted_.assign(static_cast<size_t>(cellCount), 1);
+  sorted_.assign(static_cast<size_t>(cellCount) + kSweepAhead, 1);
+  seenKeys_.assign(static_cast<size_t>(cellCount) / 64 + 1, 0);
   stack_.assign(static_cast<size_t>(cellCount) + 1, 0);
   // The list never holds more than N - 8 entries.
   workLevel_.assign(static_cast<size_t>(cellCount) + 1, 0);
@@ -266,19 +267,22 @@ void WaterLevels::FloodSquare(FloodArrays<Index>& arrays, const int32_t* cells,
 bool WaterLevels::IsPermutation(uint32_t* word, const int32_t* cells, uint32_t base) {
   const int32_t cellCount = cellCount_;
   uint32_t* cellOfKey = sorted_.data();
+  uint64_t* seen = seenKeys_.data();
+  const size_t seenWords = seenKeys_.size();
+  std::fill(seen, seen + seenWords, 0);
   for (int32_t p = 1; p <= cellCount; ++p) {
     const uint32_t key = static_cast<uint32_t>(cells[p]) - base;
     word[p] = key;
     cellOfKey[key] = static_cast<uint32_t>(p);
+    seen[key >> 6] |= uint64_t{1} << (key & 63);
   }
-  constexpr uint32_t kBlock = 256;
-  for (uint32_t first = 0; first < static_cast<uint32_t>(cellCount); first += kBlock) {
-    const uint32_t last = std::min(first + kBlock, static_cast<uint32_t>(cellCount));
-    uint32_t mismatch = 0;
-    for (uint32_t k = first; k < last; ++k) mismatch |= word[cellOfKey[k]] ^ k;
-    if (mismatch != 0) return false;
-  }
-  return true;
+  // N different keys below N fill the first N bits.
+  uint64_t missing = 0;
+  const size_t full = static_cast<size_t>(cellCount) / 64;
+  for (size_t i = 0; i < full; ++i) missing |= ~seen[i];
+  const uint32_t rest = static_cast<uint32_t>(cellCount) % 64;
+  if (rest != 0) missing |= ~seen[full] & ((uint64_t{1} << rest) - 1);
+  return missing == 0;
 }
 
 template <bool Ranked>
@@ -300,9 +304,10 @@ void WaterLevels::SweepFlood(uint32_t* word, uint32_t base) {
     word[p + n - 1] |= kReached;
   }
 
-  for (int32_t j = 0; j < cellCount; ++j) {
-    if (j + kSweepAhead < cellCount) __builtin_prefetch(word + sorted[j + kSweepAhead]);
-    int32_t c = static_cast<int32_t>(sorted[j]);
+  for (const uint32_t* next = sorted; next != sorted + cellCount; ++next) {
+    // The list runs on past its end with cell 1, for these look-aheads.
+    __builtin_prefetch(word + next[kSweepAhead]);
+    int32_t c = static_cast<int32_t>(*next);
     const uint32_t w = word[c];
     if (w < kReached) continue;
     const uint32_t z = w & kValue;

@@ -143,6 +143,7 @@ class WaterLevels {
   // The sweep flood: the cell of each key in ascending order, and its stack.
   std::vector<uint32_t> sorted_;
   std::vector<uint32_t> stack_;
+  std::vector<uint64_t> seenKeys_;  // one bit per key, for IsPermutation
 
   // The sorted work list of small orders: entries 1..top, levels
   // non-increasing, the lowest on top.
