@@ -248,22 +248,8 @@ void WaterLevels::FloodSquare(FloodArrays<Index>& arrays, const int32_t* cells,
   }
 }
 
-// Flood on keys that are a permutation of 0..N-1, with sorted_[k] the cell of
-// key k. The keys are swept upwards; the cell of key z is taken at level z if
-// it has been reached by then (a taken neighbour is lower, so this is its
-// level), and every unreached neighbour of a cell taken at z whose key is at
-// most z floods at z through a stack. A cell unreached when the sweep passes
-// its key is flooded later. The cell words only tell whether a cell has been
-// reached (the high bit); levels go straight to WaterLevel. The neighbour
-// tests have no branch: a neighbour is always marked and written on the
-// stack, and the stack grows only when it floods. Nine in ten takings flood
-// nothing, so the stack is tested once before its loop.
-// Ranked: key k stands for rankHeight_[k]; otherwise for k + the lowest
-// height, and the sweep checks that each key had a cell of its own (returns
-// false, leaving the levels incomplete, when one did not).
 // Sets each cell word to its key and sorted_[key] to the cell; whether the
-// keys 0..N-1 are all different (the check stops at the first block of keys
-// that lacks a cell).
+// keys 0..N-1 are all different.
 bool WaterLevels::IsPermutation(uint32_t* word, const int32_t* cells, uint32_t base) {
   const int32_t cellCount = cellCount_;
   uint32_t* cellOfKey = sorted_.data();
@@ -285,6 +271,18 @@ bool WaterLevels::IsPermutation(uint32_t* word, const int32_t* cells, uint32_t b
   return missing == 0;
 }
 
+// Flood over the cells in ascending order of key (sorted_), the words holding
+// the keys. A cell that has been reached when its turn comes is taken at its
+// own key z (its taken neighbour is lower, so that is its level), and every
+// unreached neighbour of a cell taken at z whose key is at most z floods at z
+// through a stack. A cell still unreached at its turn is flooded later, at a
+// higher level; a cell of a repeated key may be taken twice at the same
+// level, which changes nothing. The words keep their keys and gain the
+// reached bit; levels go straight to WaterLevel. The neighbour tests have no
+// branch: a neighbour is always marked and written on the stack, and the
+// stack grows only when it floods. Nine in ten takings of random squares
+// flood nothing, so the stack is tested once before its loop.
+// Ranked: key k stands for rankHeight_[k]; otherwise for k + base.
 template <bool Ranked>
 void WaterLevels::SweepFlood(uint32_t* word, uint32_t base) {
   const int32_t n = order_;

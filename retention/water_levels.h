@@ -15,10 +15,16 @@
 // - Bounded heights (span max - min below a few times the cell count, which
 //   covers consecutive numbers and small random ranges): the key is
 //   height - min, and the buckets are scanned once: O(N + span).
-// - Wide heights (random numbers up to two billion): the heights are first
-//   ranked by an LSD radix sort (every level is the height of some cell, and
-//   ranks keep the order of heights, so the minimax path on ranks is the
-//   minimax path on heights); the flood then runs on ranks: O(N * passes).
+// - Wide heights (random numbers up to two billion): the cells are first
+//   sorted by height with an LSD radix sort; the flood then runs on ranks
+//   (every level is the height of some cell, and ranks keep the order of
+//   heights, so the minimax path on ranks is the minimax path on heights),
+//   or on the heights themselves where two digits sort them: O(N * passes).
+// - Squares up to 2^18 cells whose keys are sorted (wide heights) or are a
+//   permutation of 0..N-1 (consecutive numbers) are flooded without a queue:
+//   the cells are swept in key order, and a reached cell is taken at its own
+//   key when its turn comes. This replaces the bucket pushes by a look-up in
+//   key order and takes the branches out of the neighbour tests.
 // The queue is chosen per square from its own heights, so cells outside the
 // declared number range still get their exact levels. Orders 3 and 4 use
 // closed formulas (one interior cell; a ring of four).
