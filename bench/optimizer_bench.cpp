@@ -1,9 +1,11 @@
-// The search's evaluation loop: exchanges with line sums and a flood of the
-// whole square, per order, beside the flood alone on the same squares.
+// The search's evaluation loop: exchanges with line sums and the water levels
+// kept by the level tracker, per order, beside a flood of the whole square
+// and the tracker alone on the same exchanges.
 #include <benchmark/benchmark.h>
 
 #include "optimizer/annealer.h"
 #include "optimizer/best_square.h"
+#include "optimizer/level_tracker.h"
 #include "retention/water_levels.h"
 #include "runtime/random.h"
 
@@ -44,5 +46,30 @@ void BM_SearchFloodOnly(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_SearchFloodOnly)->Arg(5)->Arg(8)->Arg(12)->Arg(20);
+
+// The same exchanges evaluated by the level tracker, every other one undone
+// as a rejected move is; items are evaluated exchanges.
+void BM_SearchTrackedExchanges(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  const int32_t count = n * n;
+  std::vector<int32_t> cells(static_cast<size_t>(count) + 1);
+  for (int32_t p = 1; p <= count; ++p) cells[static_cast<size_t>(p)] = p;
+  rt::RandomSource random(9);
+  optimizer::LevelTracker tracker;
+  tracker.Prepare(n);
+  tracker.Reset(cells.data());
+  int64_t total = 0;
+  bool undo = false;
+  for (auto _ : state) {
+    const uint32_t a = 1 + random.Below(static_cast<uint32_t>(count));
+    const uint32_t b = 1 + random.Below(static_cast<uint32_t>(count));
+    total += tracker.Exchange(static_cast<int32_t>(a), static_cast<int32_t>(b));
+    if (undo) tracker.Undo();
+    undo = !undo;
+  }
+  benchmark::DoNotOptimize(total);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_SearchTrackedExchanges)->Arg(5)->Arg(8)->Arg(12)->Arg(20);
 
 }  // namespace
