@@ -1,6 +1,7 @@
 #include "optimizer/level_tracker.h"
 
 #include <algorithm>
+#include <cassert>
 #include <functional>
 #include <limits>
 
@@ -85,6 +86,7 @@ int64_t LevelTracker::Exchange(int32_t a, int32_t b) {
 }
 
 int64_t LevelTracker::AlsoExchange(int32_t a, int32_t b) {
+  assert(exchangeCount_ < kMovesPerUndo);
   exchanged_[static_cast<size_t>(exchangeCount_++)] = {a, b};
   const int32_t ha = height_[static_cast<size_t>(a)];
   const int32_t hb = height_[static_cast<size_t>(b)];

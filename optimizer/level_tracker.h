@@ -39,8 +39,8 @@ class LevelTracker {
   // the exchanges that followed it.
   void Undo();
 
-  // A raise whose region grows beyond this many cells floods the whole
-  // square instead, which costs less then. Prepare sets it to 8.
+  // A raise or a drain that reaches more than this many cells floods the
+  // whole square instead, which costs less then. Prepare sets it to 8.
   void SetRegionLimit(int32_t cells) { regionLimit_ = cells; }
 
   int64_t Retention() const { return retention_; }
