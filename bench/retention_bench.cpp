@@ -156,7 +156,7 @@ void BM_HeapFloodAnchor(benchmark::State& state) {
 void WaterArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"order", "numbers"});
   for (int numbers : {kConsecutive, kRandomMillion, kRandomSmall})
-    for (int n : {3, 4, 5, 8, 15, 25, 26, 30, 60, 100, 150, 250, 255, 256, 500, 1000})
+    for (int n : {3, 4, 5, 8, 15, 25, 26, 30, 50, 60, 96, 100, 150, 200, 250, 255, 256, 300, 500, 1000})
       b->Args({n, numbers});
 }
 

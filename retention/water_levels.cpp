@@ -278,10 +278,11 @@ bool WaterLevels::IsPermutation(uint32_t* word, const int32_t* cells, uint32_t b
 // through a stack. A cell still unreached at its turn is flooded later, at a
 // higher level; a cell of a repeated key may be taken twice at the same
 // level, which changes nothing. The words keep their keys and gain the
-// reached bit; levels go straight to WaterLevel. The neighbour tests have no
-// branch: a neighbour is always marked and written on the stack, and the
-// stack grows only when it floods. Nine in ten takings of random squares
-// flood nothing, so the stack is tested once before its loop.
+// reached bit, and a flooded cell's word takes the key of its level, so the
+// random accesses touch the words alone; a last pass writes WaterLevel. The
+// neighbour tests have no branch: a neighbour is always marked and written on
+// the stack, and the stack grows only when it floods. Nine in ten takings of
+// random squares flood nothing, so the stack is tested once before its loop.
 // Ranked: key k stands for rankHeight_[k]; otherwise for k + base.
 template <bool Ranked>
 void WaterLevels::SweepFlood(uint32_t* word, uint32_t base) {
@@ -309,8 +310,6 @@ void WaterLevels::SweepFlood(uint32_t* word, uint32_t base) {
     const uint32_t w = word[c];
     if (w < kReached) continue;
     const uint32_t z = w & kValue;
-    const int32_t at = Ranked ? height[z] : static_cast<int32_t>(z + base);
-    level[c] = at;
     uint32_t top = 0;
     auto visit = [&](int32_t q) {
       const uint32_t v = word[q];
@@ -325,12 +324,19 @@ void WaterLevels::SweepFlood(uint32_t* word, uint32_t base) {
     if (__builtin_expect(top != 0, 0)) {
       do {
         c = static_cast<int32_t>(stack[--top]);
-        level[c] = at;
+        word[c] = w;
         visit(c - 1);
         visit(c + 1);
         visit(c - n);
         visit(c + n);
       } while (top != 0);
+    }
+  }
+  if constexpr (Ranked) {
+    for (int32_t p = 1; p <= cellCount; ++p) level[p] = height[word[p] & kValue];
+  } else {
+    for (int32_t p = 1; p <= cellCount; ++p) {
+      level[p] = static_cast<int32_t>((word[p] & kValue) + base);
     }
   }
 }
