@@ -35,11 +35,6 @@ constexpr int kMaxDigitBits = 11;
 
 constexpr int32_t kSweepAhead = 24;
 
-// Squares up to this many cells are swept (sweep flood); larger ones keep the
-// bucket flood, whose pushes stay near the flood front while the sweep reads
-// the whole square in key order (measured: faster at order 500, slower at
-// 1000).
-constexpr int32_t kSweepMaxCells = 1 << 18;
 constexpr int kMaxRadixPasses = 8;  // 32 key bits, at least 4 bits a pass
 
 // The flood's cell words: the reached bit and the key, bucket link or level key.
@@ -209,21 +204,13 @@ void WaterLevels::FloodSquare(FloodArrays<Index>& arrays, const int32_t* cells,
   const uint32_t base = static_cast<uint32_t>(minHeight);
   const bool buckets = uint64_t{span} < bucketCount_ && forced_ != Method::Ranks;
 
-  const bool sweep = cellCount <= kSweepMaxCells;
   if (!buckets) {
     lastMethod_ = Method::Ranks;
-    const bool ranked = SortCells(word, cells, minHeight, span, !sweep);
-    if (sweep) {
-      if (ranked) {
-        SweepFlood<true>(word, 0);
-      } else {
-        SweepFlood<false>(word, base);
-      }
-      return;
+    if (SortCells(word, cells, minHeight, span)) {
+      SweepFlood<true>(word, 0);
+    } else {
+      SweepFlood<false>(word, base);
     }
-    Flood(arrays);
-    const int32_t* height = rankHeight_.data();
-    for (int32_t p = 1; p <= cellCount; ++p) level[p] = height[word[p] & kValue];
     return;
   }
   lastMethod_ = Method::Buckets;
@@ -232,7 +219,7 @@ void WaterLevels::FloodSquare(FloodArrays<Index>& arrays, const int32_t* cells,
   // cell of each key, check that every key has its cell (a repeated key
   // leaves another key without one), and sweep. Otherwise, or when the check
   // fails, flood on the buckets.
-  if (sweep && span == static_cast<uint32_t>(cellCount) - 1) {
+  if (span == static_cast<uint32_t>(cellCount) - 1) {
     uint64_t sum = 0;
     for (int32_t p = 1; p <= cellCount; ++p) sum += static_cast<uint32_t>(cells[p]) - base;
     if (sum == uint64_t{span} * static_cast<uint32_t>(cellCount) / 2 && IsPermutation(word, cells, base)) {
@@ -478,7 +465,7 @@ void WaterLevels::WorkListFlood(const int32_t* cells, int32_t highest) {
 }
 
 bool WaterLevels::SortCells(uint32_t* word, const int32_t* cells, int32_t minHeight,
-                            uint32_t span, bool ranks) {
+                            uint32_t span) {
   const int32_t cellCount = cellCount_;
   const int bits = std::max(static_cast<int>(std::bit_width(span)), 1);
   // Digits about as wide as log2(N) keep the count arrays small beside the data.
@@ -500,8 +487,7 @@ bool WaterLevels::SortCells(uint32_t* word, const int32_t* cells, int32_t minHei
     // Two digits whose second one fits beside the cell number: the first pass
     // reads the heights straight from the cells and leaves 32-bit records
     // (high digit << cellBits | cell); the second pass lists the cells in
-    // order. The keys themselves (below 2^22) stay in the cell words unless
-    // ranks are asked for.
+    // order. The keys themselves (below 2^22) stay in the cell words.
     const uint32_t cellMask = (uint32_t{1} << cellBits) - 1;
     uint32_t* low = counts;
     uint32_t* high = counts + buckets;
@@ -523,17 +509,6 @@ bool WaterLevels::SortCells(uint32_t* word, const int32_t* cells, int32_t minHei
     for (int32_t p = 1; p <= cellCount; ++p) {
       const uint32_t key = static_cast<uint32_t>(cells[p]) - base;
       records[low[key & digitMask]++] = ((key >> digitBits) << cellBits) | static_cast<uint32_t>(p);
-    }
-    if (ranks) {
-      for (int32_t j = 0; j < cellCount; ++j) {
-        const uint32_t record = records[j];
-        const uint32_t p = record & cellMask;
-        const uint32_t r = high[record >> cellBits]++;
-        word[p] = r;
-        cellOfRank[r] = p;
-        height[r] = cells[p];
-      }
-      return true;
     }
     for (int32_t j = 0; j < cellCount; ++j) {
       const uint32_t record = records[j];

@@ -20,8 +20,8 @@
 //   (every level is the height of some cell, and ranks keep the order of
 //   heights, so the minimax path on ranks is the minimax path on heights),
 //   or on the heights themselves where two digits sort them: O(N * passes).
-// - Squares up to 2^18 cells whose keys are sorted (wide heights) or are a
-//   permutation of 0..N-1 (consecutive numbers) are flooded without a queue:
+// - Squares whose keys are sorted (wide heights) or are a permutation of
+//   0..N-1 (consecutive numbers) are flooded without a queue:
 //   the cells are swept in key order, and a reached cell is taken at its own
 //   key when its turn comes. This replaces the bucket pushes by a look-up in
 //   key order and takes the branches out of the neighbour tests.
@@ -115,11 +115,9 @@ class WaterLevels {
   template <bool Ranked>
   void SweepFlood(uint32_t* word, uint32_t base);
   // Lists the cells in ascending order of height in sorted_ and sets their
-  // words: to height - minHeight (returns false), or, when `ranks` is asked
-  // for or the keys need more than two digits, to their rank with its height
-  // in rankHeight_ (returns true).
-  bool SortCells(uint32_t* word, const int32_t* cells, int32_t minHeight, uint32_t span,
-                 bool ranks);
+  // words: to height - minHeight (returns false), or, when the keys need more
+  // than two digits, to their rank with its height in rankHeight_ (true).
+  bool SortCells(uint32_t* word, const int32_t* cells, int32_t minHeight, uint32_t span);
   template <class Index>
   void CreateArrays(FloodArrays<Index>& arrays, size_t bucketCount);
   void WorkListFlood(const int32_t* cells, int32_t highest);

@@ -368,10 +368,10 @@ std::vector<int32_t> HeapReferenceLevels(int n, const std::vector<int32_t>& cell
   return level;
 }
 
-// Large squares flood ranked heights on the buckets: heights up to four
-// million are ranked in two digits beside 19-bit cell numbers, wider ones in
-// 64-bit records.
-TEST(WaterLevelsRange, LargeSquaresOnRanks) {
+// Wide heights of a large square: up to four million they are sorted in two
+// digits beside 19-bit cell numbers and flooded on the heights themselves,
+// wider ones are ranked in 64-bit records and flooded on ranks.
+TEST(WaterLevelsRange, LargeSquaresOfWideHeights) {
   std::mt19937_64 gen(23);
   const int n = 600;
   for (int32_t high : {4000000, 2000000000}) {
