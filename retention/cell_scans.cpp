@@ -10,11 +10,13 @@ __attribute__((target_clones("avx2", "sse4.1", "default"))) HeightRange Range(
     const int32_t* values, int32_t count) {
   int32_t lowest = values[0];
   int32_t highest = values[0];
+  int64_t sum = values[0];
   for (int32_t i = 1; i < count; ++i) {
     lowest = std::min(lowest, values[i]);
     highest = std::max(highest, values[i]);
+    sum += values[i];
   }
-  return {lowest, highest};
+  return {lowest, highest, sum};
 }
 
 // A positive difference of two int32 is below 2^32, so it is exact in uint32

@@ -1,6 +1,6 @@
 #pragma once
-// The whole-square passes around a flood: the range of the heights and the
-// retention sum. The passes over larger squares are built for several
+// The whole-square passes around a flood: the range and sum of the heights
+// and the retention sum. The passes over larger squares are built for several
 // instruction sets and pick the best the processor has when the program
 // starts; the smallest squares stay inline, where a call would cost more than
 // the pass.
@@ -12,6 +12,7 @@ namespace retention {
 struct HeightRange {
   int32_t lowest;
   int32_t highest;
+  int64_t sum;
 };
 
 HeightRange VectorHeightRange(const int32_t* values, int32_t count);
@@ -20,10 +21,11 @@ uint64_t VectorInteriorRetention(const int32_t* level, const int32_t* cells, int
 // values[0..count-1], count >= 1.
 inline HeightRange FindHeightRange(const int32_t* values, int32_t count) {
   if (count > 32) return VectorHeightRange(values, count);
-  HeightRange range{values[0], values[0]};
+  HeightRange range{values[0], values[0], values[0]};
   for (int32_t i = 1; i < count; ++i) {
     range.lowest = std::min(range.lowest, values[i]);
     range.highest = std::max(range.highest, values[i]);
+    range.sum += values[i];
   }
   return range;
 }

@@ -176,7 +176,7 @@ void WaterLevels::FloodOrder4Up(const int32_t* cells) {
 // queue, otherwise the forced one is used.
 void WaterLevels::FloodWithQueue(const int32_t* cells, bool automatic) {
   const int32_t n = order_;
-  const auto [lowest, highest] = FindHeightRange(cells + 1, cellCount_);
+  const auto [lowest, highest, sum] = FindHeightRange(cells + 1, cellCount_);
   const uint32_t span = static_cast<uint32_t>(highest) - static_cast<uint32_t>(lowest);
   const bool ranked = uint64_t{span} >= bucketCount_;
   const bool workList =
@@ -188,15 +188,15 @@ void WaterLevels::FloodWithQueue(const int32_t* cells, bool automatic) {
     return;
   }
   if (wide_) {
-    FloodSquare(wide32_, cells, lowest, span);
+    FloodSquare(wide32_, cells, lowest, span, sum);
   } else {
-    FloodSquare(narrow16_, cells, lowest, span);
+    FloodSquare(narrow16_, cells, lowest, span, sum);
   }
 }
 
 template <class Index>
 void WaterLevels::FloodSquare(FloodArrays<Index>& arrays, const int32_t* cells,
-                              int32_t minHeight, uint32_t span) {
+                              int32_t minHeight, uint32_t span, int64_t sum) {
   const int32_t n = order_;
   const int32_t cellCount = cellCount_;
   uint32_t* word = arrays.word.data() + n;
@@ -219,13 +219,11 @@ void WaterLevels::FloodSquare(FloodArrays<Index>& arrays, const int32_t* cells,
   // cell of each key, check that every key has its cell (a repeated key
   // leaves another key without one), and sweep. Otherwise, or when the check
   // fails, flood on the buckets.
-  if (span == static_cast<uint32_t>(cellCount) - 1) {
-    uint64_t sum = 0;
-    for (int32_t p = 1; p <= cellCount; ++p) sum += static_cast<uint32_t>(cells[p]) - base;
-    if (sum == uint64_t{span} * static_cast<uint32_t>(cellCount) / 2 && IsPermutation(word, cells, base)) {
-      SweepFlood<false>(word, base);
-      return;
-    }
+  const int64_t keySum = sum - int64_t{minHeight} * cellCount;
+  if (span == static_cast<uint32_t>(cellCount) - 1 &&
+      keySum == int64_t{span} * cellCount / 2 && IsPermutation(word, cells, base)) {
+    SweepFlood<false>(word, base);
+    return;
   }
   // Every cell starts unreached at its key.
   for (int32_t p = 1; p <= cellCount; ++p) word[p] = static_cast<uint32_t>(cells[p]) - base;

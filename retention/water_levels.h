@@ -107,8 +107,9 @@ class WaterLevels {
   };
 
   template <class Index>
+  // sum: of the heights.
   void FloodSquare(FloodArrays<Index>& arrays, const int32_t* cells, int32_t minHeight,
-                   uint32_t span);
+                   uint32_t span, int64_t sum);
   template <class Index>
   void Flood(FloodArrays<Index>& arrays);
   bool IsPermutation(uint32_t* word, const int32_t* cells, uint32_t base);
