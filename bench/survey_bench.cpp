@@ -89,7 +89,10 @@ void ThreadCounts(benchmark::internal::Benchmark* b) {
 
 void BM_SurveyThreadsOrder3(benchmark::State& state) { ThreadedLoop(state, 3, 4096); }
 void BM_SurveyThreadsOrder15(benchmark::State& state) { ThreadedLoop(state, 15, 256); }
-void BM_SurveyThreadsOrder250(benchmark::State& state) { ThreadedLoop(state, 250, 1); }
+// Four blocks per worker (about 0.9 s a call): with one, each call waited for
+// the slowest core's single block and paid the workers' start for 256 squares
+// each, which measured a run's start and end rather than its steady rate.
+void BM_SurveyThreadsOrder250(benchmark::State& state) { ThreadedLoop(state, 250, 4); }
 
 // The search branch: fully magic squares of consecutive numbers, orders 4..8.
 void BM_SurveyMagicSearch(benchmark::State& state) {
