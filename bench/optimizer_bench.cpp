@@ -25,12 +25,18 @@ void BM_SearchEvaluations(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchEvaluations)->Arg(5)->Arg(8)->Arg(12)->Arg(20)->Unit(benchmark::kMillisecond);
 
+// cells[1..count] = 1..count, row by row (element 0 unused).
+std::vector<int32_t> CellsOneToN(int32_t count) {
+  std::vector<int32_t> cells(static_cast<size_t>(count) + 1);
+  for (int32_t p = 1; p <= count; ++p) cells[static_cast<size_t>(p)] = p;
+  return cells;
+}
+
 // The anchor: floods alone, on random arrangements of 1..N.
 void BM_SearchFloodOnly(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   const int32_t count = n * n;
-  std::vector<int32_t> cells(static_cast<size_t>(count) + 1);
-  for (int32_t p = 1; p <= count; ++p) cells[static_cast<size_t>(p)] = p;
+  std::vector<int32_t> cells = CellsOneToN(count);
   rt::RandomSource random(9);
   retention::WaterLevels water;
   water.Prepare(n, 1, count);
@@ -52,8 +58,7 @@ BENCHMARK(BM_SearchFloodOnly)->Arg(5)->Arg(8)->Arg(12)->Arg(20);
 void BM_SearchTrackedExchanges(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   const int32_t count = n * n;
-  std::vector<int32_t> cells(static_cast<size_t>(count) + 1);
-  for (int32_t p = 1; p <= count; ++p) cells[static_cast<size_t>(p)] = p;
+  std::vector<int32_t> cells = CellsOneToN(count);
   rt::RandomSource random(9);
   optimizer::LevelTracker tracker;
   tracker.Prepare(n);
