@@ -137,22 +137,64 @@ bool Annealer::Repair(int64_t steps, parallel::WorkerPool& team) {
   return penalty == 0;
 }
 
+void Annealer::TryMove(const CellPair* moves, int count, Walk& walk, BestSquare& best) {
+  int32_t* cells = cells_.data();
+  int32_t delta[2];
+  int32_t shift = 0;
+  int64_t newPenalty = walk.penalty;
+  for (int i = 0; i < count; ++i) {
+    delta[i] = cells[moves[i].b] - cells[moves[i].a];
+    newPenalty = lines_.Exchange(moves[i].a, moves[i].b, delta[i]);
+    shift += std::abs(delta[i]);
+  }
+  // The acceptance threshold is drawn first: a move whose penalty alone
+  // puts it beyond what its exchanges plausibly gain in water is turned
+  // down without a flood.
+  const double threshold = walk.temperature * std::log(Uniform() + 0x1.0p-60);
+  const double needed = threshold + walk.weight * static_cast<double>(newPenalty - walk.penalty);
+  if (needed > schedule_.GainPerUnit * shift) {
+    for (int i = count - 1; i >= 0; --i) lines_.Exchange(moves[i].a, moves[i].b, -delta[i]);
+    return;
+  }
+  int64_t newRetention = 0;
+  for (int i = 0; i < count; ++i) {
+    std::swap(cells[moves[i].a], cells[moves[i].b]);
+    newRetention = i == 0 ? levels_.Exchange(moves[i].a, moves[i].b)
+                          : levels_.AlsoExchange(moves[i].a, moves[i].b);
+  }
+  evaluations_.store(evaluations_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  if (static_cast<double>(newRetention - walk.retention) >= needed) {
+    int32_t* position = position_.data();
+    for (int i = 0; i < count; ++i) std::swap(position[cells[moves[i].a]], position[cells[moves[i].b]]);
+    walk.penalty = newPenalty;
+    walk.retention = newRetention;
+    if (walk.penalty == 0 && walk.retention > best.Retention()) best.Offer(cells, walk.retention);
+  } else {
+    for (int i = count - 1; i >= 0; --i) {
+      std::swap(cells[moves[i].a], cells[moves[i].b]);
+      lines_.Exchange(moves[i].a, moves[i].b, -delta[i]);
+    }
+    levels_.Undo();
+  }
+}
+
 void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
   const bool polish = ChooseStart(best);
   int32_t* cells = cells_.data();
   lines_.Reset(cells);
   const double startWeight = polish ? schedule_.EndWeight : schedule_.StartWeight;
   const double startTemperature = polish ? schedule_.PolishTemperature : schedule_.StartTemperature;
-  double weight = startWeight;
-  int64_t penalty = lines_.Penalty();
-  int64_t retention = Retention();
+  Walk walk;
+  walk.weight = startWeight;
+  walk.penalty = lines_.Penalty();
+  walk.retention = Retention();
   int32_t* position = position_.data();
   for (int32_t p = 1; p <= cellCount_; ++p) position[cells[p]] = p;
   const uint32_t nearShare = static_cast<uint32_t>(schedule_.NearShare * 100);
   const int32_t nearSpan = std::max(schedule_.NearSpan, 1);
   const uint32_t lineMoveShare = static_cast<uint32_t>(schedule_.LineMoveShare * 1000);
   const uint32_t pairShare = polish ? 1000 : static_cast<uint32_t>(schedule_.PairShare * 1000);
-  if (penalty == 0) best.Offer(cells, retention);
+  if (walk.penalty == 0) best.Offer(cells, walk.retention);
 
   const int64_t steps =
       std::max<int64_t>(polish ? schedule_.PolishSteps : schedule_.StepsPerEpisode, 1);
@@ -160,25 +202,25 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
                                   1.0 / static_cast<double>(steps));
   const double strengthening =
       std::pow(schedule_.EndWeight / startWeight, 1.0 / static_cast<double>(steps));
-  double temperature = startTemperature;
+  walk.temperature = startTemperature;
   const uint32_t cellCount = static_cast<uint32_t>(cellCount_);
 
   for (int64_t step = 0; step < steps; ++step) {
     if ((step & 1023) == 0 && team.Checkpoint()) return;
-    temperature *= cooling;
-    weight *= strengthening;
+    walk.temperature *= cooling;
+    walk.weight *= strengthening;
     if (random_.Below(1000) < lineMoveShare) {
       PermuteLines();
       lines_.Reset(cells);
       const int64_t newPenalty = lines_.Penalty();
       const int64_t newRetention = Retention();
-      const double threshold = temperature * std::log(Uniform() + 0x1.0p-60);
-      if (static_cast<double>(newRetention - retention) >=
-          threshold + weight * static_cast<double>(newPenalty - penalty)) {
+      const double threshold = walk.temperature * std::log(Uniform() + 0x1.0p-60);
+      if (static_cast<double>(newRetention - walk.retention) >=
+          threshold + walk.weight * static_cast<double>(newPenalty - walk.penalty)) {
         for (int32_t p = 1; p <= cellCount_; ++p) position[cells[p]] = p;
-        penalty = newPenalty;
-        retention = newRetention;
-        if (penalty == 0 && retention > best.Retention()) best.Offer(cells, retention);
+        walk.penalty = newPenalty;
+        walk.retention = newRetention;
+        if (walk.penalty == 0 && walk.retention > best.Retention()) best.Offer(cells, walk.retention);
       } else {
         std::copy(previous_.begin(), previous_.end(), cells_.begin());
         lines_.Reset(cells);
@@ -187,39 +229,9 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
       continue;
     }
     if (pairShare > 0 && random_.Below(1000) < pairShare) {
-      int32_t a1 = 0, b1 = 0, a2 = 0, b2 = 0;
-      DrawBalancedPairs(a1, b1, a2, b2);
-      const int32_t d1 = cells[b1] - cells[a1];
-      const int32_t d2 = cells[b2] - cells[a2];
-      lines_.Exchange(a1, b1, d1);
-      const int64_t newPenalty = lines_.Exchange(a2, b2, d2);
-      const double threshold = temperature * std::log(Uniform() + 0x1.0p-60);
-      const double needed = threshold + weight * static_cast<double>(newPenalty - penalty);
-      if (needed > schedule_.GainPerUnit * (std::abs(d1) + std::abs(d2))) {
-        lines_.Exchange(a2, b2, -d2);
-        lines_.Exchange(a1, b1, -d1);
-        continue;
-      }
-      std::swap(cells[a1], cells[b1]);
-      std::swap(cells[a2], cells[b2]);
-      levels_.Exchange(a1, b1);
-      const int64_t newRetention = levels_.AlsoExchange(a2, b2);
-      evaluations_.store(evaluations_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-      if (static_cast<double>(newRetention - retention) >= needed) {
-        position[cells[a1]] = a1;
-        position[cells[b1]] = b1;
-        position[cells[a2]] = a2;
-        position[cells[b2]] = b2;
-        penalty = newPenalty;
-        retention = newRetention;
-        if (penalty == 0 && retention > best.Retention()) best.Offer(cells, retention);
-      } else {
-        std::swap(cells[a2], cells[b2]);
-        std::swap(cells[a1], cells[b1]);
-        lines_.Exchange(a2, b2, -d2);
-        lines_.Exchange(a1, b1, -d1);
-        levels_.Undo();
-      }
+      CellPair moves[2];
+      DrawBalancedPairs(moves[0].a, moves[0].b, moves[1].a, moves[1].b);
+      TryMove(moves, 2, walk, best);
       continue;
     }
     const int32_t a = 1 + static_cast<int32_t>(random_.Below(cellCount));
@@ -234,32 +246,10 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
       b = 1 + static_cast<int32_t>(random_.Below(cellCount - 1));
       if (b >= a) ++b;
     }
-    const int32_t delta = cells[b] - cells[a];
-    const int64_t newPenalty = lines_.Exchange(a, b, delta);
-    // The acceptance threshold is drawn first: a move whose penalty alone
-    // puts it beyond what one exchange plausibly gains in water is turned
-    // down without a flood.
-    const double threshold = temperature * std::log(Uniform() + 0x1.0p-60);
-    const double needed = threshold + weight * static_cast<double>(newPenalty - penalty);
-    if (needed > schedule_.GainPerUnit * std::abs(delta)) {
-      lines_.Exchange(a, b, -delta);
-      continue;
-    }
-    std::swap(cells[a], cells[b]);
-    const int64_t newRetention = levels_.Exchange(a, b);
-    evaluations_.store(evaluations_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    if (static_cast<double>(newRetention - retention) >= needed) {
-      std::swap(position[cells[a]], position[cells[b]]);
-      penalty = newPenalty;
-      retention = newRetention;
-      if (penalty == 0 && retention > best.Retention()) best.Offer(cells, retention);
-    } else {
-      std::swap(cells[a], cells[b]);
-      lines_.Exchange(a, b, -delta);
-      levels_.Undo();
-    }
+    const CellPair move{a, b};
+    TryMove(&move, 1, walk, best);
   }
-  if (penalty > 0 && Repair(100 * int64_t{cellCount_} * cellCount_, team)) {
+  if (walk.penalty > 0 && Repair(100 * int64_t{cellCount_} * cellCount_, team)) {
     best.Offer(cells, Retention());
   }
 }

@@ -102,6 +102,19 @@ class Annealer {
   // them on i2, and k makes the two shifts of line i cancel as nearly as the
   // line allows. Every cross line keeps its sum.
   void DrawBalancedPairs(int32_t& a1, int32_t& b1, int32_t& a2, int32_t& b2);
+  struct CellPair {
+    int32_t a, b;
+  };
+  // The state of an episode's walk that a move changes.
+  struct Walk {
+    double temperature = 0, weight = 0;
+    int64_t penalty = 0, retention = 0;
+  };
+  // Tries the exchanges moves[0..count) (cells all distinct) as one move:
+  // the line sums first, so that a move whose penalty alone rules it out is
+  // turned down without a flood; then the water. Keeps the move (offering a
+  // new best) or puts cells, line sums and levels back.
+  void TryMove(const CellPair* moves, int count, Walk& walk, BestSquare& best);
   // Applies a drawn line move (line_moves.h) to cells_, keeping the old
   // square in previous_.
   void PermuteLines();
