@@ -16,11 +16,15 @@ int main(int argc, char** argv) {
                         std::string(survey::kVersionText));
   line.Synopsis("--batch [--settings FILE] [--seed N] [--threads N] [--squares A..B] [--out DIR]")
       .Synopsis("--merge OUT_DIR FILE...")
+      .Synopsis("--census magic|semi|associative --order N [--threads N] [--out DIR]")
       .Operands("FILE...", "the data files (and squares files) of runs to merge with --merge")
       .Flag("batch", "run the survey of the settings file without a window")
       .Value("settings", "FILE", "settings of a batch run (default: Retention.ini)")
       .Value("squares", "A..B", "make only squares A..B of the run (from 0, A a multiple of 256)")
-      .Value("out", "DIR", "folder of a batch run's result files (default: the current one)")
+      .Value("out", "DIR", "folder of a batch run's or census's result files (default: the current one)")
+      .Value("census", "KIND",
+             "count every square of 1..n*n of a kind: magic, semi (rows and columns) or associative")
+      .Value("order", "N", "order of the census's squares (3 and 4; 5 for magic and associative)")
       .Value("merge", "OUT_DIR", "merge the result files of runs of one kind into OUT_DIR")
       .Value("seed", "N", "seed of the run's random squares (default: from the system)")
       .Value("threads", "N", "worker threads (default: the cores available, here " +
@@ -35,6 +39,30 @@ int main(int argc, char** argv) {
   if (!line.ReadNumber("seed", 0, UINT64_MAX, seed, std::cerr) ||
       !line.ReadNumber("threads", 1, 1024, threads, std::cerr))
     return cli::kUsageStatus;
+  if (const auto kindText = line.Text("census")) {
+    survey::CensusRequest request;
+    if (!retention::ParseCensusKind(*kindText, request.kind))
+      return line.UsageError("option '--census' expects magic, semi or associative, not '" +
+                                 *kindText + "'",
+                             std::cerr);
+    uint64_t order = 0;
+    if (!line.Has("order")) return line.UsageError("--census needs --order N", std::cerr);
+    if (!line.ReadNumber("order", 3, 8, order, std::cerr)) return cli::kUsageStatus;
+    for (const char* other : {"batch", "merge", "settings", "squares", "seed"})
+      if (line.Has(other))
+        return line.UsageError(std::string("option '--") + other + "' does not go with --census",
+                               std::cerr);
+    if (!line.OperandList().empty())
+      return line.UsageError("--census takes no files", std::cerr);
+    request.order = static_cast<int>(order);
+    request.threads = static_cast<int>(threads);
+    if (const auto out = line.Text("out")) request.outFolder = *out;
+    rt::ConsoleRuntime console({.program = "tarnquist"});
+    survey::Tarnquist program(console);
+    program.PictureWriter = picture::WriteHistogramPicture;
+    return program.RunCensus(request, console);
+  }
+  if (line.Has("order")) return line.UsageError("option '--order' needs --census", std::cerr);
   for (const char* batchOnly : {"settings", "out", "squares"})
     if (line.Has(batchOnly) && !line.Has("batch"))
       return line.UsageError(std::string("option '--") + batchOnly + "' needs --batch", std::cerr);

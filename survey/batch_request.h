@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "retention/square_census.h"
 #include "survey/survey_options.h"
 
 namespace survey {
@@ -16,6 +17,14 @@ struct BatchRequest {
   int threads = 1;
   // Squares first..last of the run only (from 0, both included); none: all.
   std::optional<std::pair<int64_t, int64_t>> squares;
+};
+
+// What a census (--census) is asked to do.
+struct CensusRequest {
+  retention::CensusKind kind = retention::CensusKind::Magic;
+  int order = 4;
+  int threads = 1;
+  std::string outFolder;  // empty: the current folder
 };
 
 }  // namespace survey

@@ -47,6 +47,11 @@ bool Tarnquist::WriteRunTotals(int channel) {
                                    rt::IntText(Run.FirstSquare + Run.SquaresDone - 1)) &&
          Rt.WriteLine(channel, "Seed" + S + std::to_string(Run.Seed));
   }
+  if (ok && !Run.Census.empty()) {
+    const std::string n = rt::IntText(Square.Order);
+    ok = Rt.WriteLine(channel, "Census" + S + Run.Census + S + n + "x" + n + S + "all squares") &&
+         Rt.WriteLine(channel, "Up to rotation and reflection" + S + rt::IntText(Run.CensusClasses));
+  }
   return ok;
 }
 

@@ -71,6 +71,11 @@ struct RunState {
   uint8_t EndRequested = 0;
   uint8_t StopQuestion = 0;  // 255 while an Esc is being handled: a second one is ignored
   uint8_t SearchMode = 0;   // 255 while the magic square search owns the run
+  // A census ("magic", "semi", "associative"; empty for a survey) counts
+  // every square of its kind, and CensusClasses of them up to rotation and
+  // reflection.
+  std::string Census;
+  int64_t CensusClasses = 0;
 
   // Copies of the first square that reached the maximum / minimum, 1..CellCount,
   // and their numbers in the run (-1: not known); among squares of equal

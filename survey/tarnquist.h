@@ -15,6 +15,7 @@
 #include "runtime/console/console_runtime.h"
 #include "runtime/runtime.h"
 #include "survey/batch_request.h"
+#include "survey/census_workers.h"
 #include "survey/run_part.h"
 #include "squareview/coloured_square.h"
 #include "squareview/squares_file.h"
@@ -58,6 +59,12 @@ class Tarnquist {
   // fault (file, line, what was expected) was told.
   bool LoadBatchSettings(const std::string& path, SurveyOptions& options,
                          rt::ConsoleRuntime& console);
+
+  // ---- census (census_run.cpp) ---------------------------------------------
+  // Every square of one magic kind and order, each one's water measured on
+  // the worker threads; writes the files a survey writes and returns the
+  // exit status as RunBatch does (2: a kind or order it cannot count).
+  int RunCensus(const CensusRequest& request, rt::ConsoleRuntime& console);
 
   // ---- merging runs (merge_runs.cpp) ----------------------------------------
   // Merges the result files of runs of one kind into one pair in outFolder;
@@ -149,7 +156,12 @@ class Tarnquist {
   // Shows a new maximum or minimum square at its place on the screen.
   void ShowExtreme(bool maximum, int64_t retention, const int32_t* cells, const int32_t* levels);
 
+  // Census: the run's summary lines, and the result in the run state.
+  void TakeCensusTally(CensusTally& tally);
+  void BuildCensusFileNames();
+
   std::unique_ptr<SurveyWorkers> workers_;  // while a run is being made
+  CensusWorkers* census_ = nullptr;         // while a census is being made
   PartialResult collected_;                 // the workers' results, merged
   rt::RandomSource searchSource_;           // the magic search's generator
 };

@@ -56,14 +56,19 @@ std::string ProgressBarText(ProgressCount count, double seconds, int barWidth) {
   char share[8];
   std::snprintf(share, sizeof share, "%3d%%", percent);
   text += share;
-  text += "  " + IntText(count.done) + "/" + IntText(count.total) + " squares";
-  return text + RateAndTimeLeft(count, seconds, "/s", "  ");
+  text += "  " + IntText(count.done) + "/" + IntText(count.total) + " " + count.unit;
+  text += RateAndTimeLeft(count, seconds, "/s", "  ");
+  if (count.squares >= 0) text += "  " + IntText(count.squares) + " squares";
+  return text;
 }
 
 std::string ProgressLineText(ProgressCount count, double seconds) {
-  std::string text = IntText(count.done) + " of " + IntText(count.total) + " squares (" +
-                     IntText(Percent(count)) + "%)";
-  return text + RateAndTimeLeft(count, seconds, " squares/s", ", ");
+  std::string text = IntText(count.done) + " of " + IntText(count.total) + " " + count.unit +
+                     " (" + IntText(Percent(count)) + "%)";
+  const std::string rateUnit = std::string(" ") + count.unit + "/s";
+  text += RateAndTimeLeft(count, seconds, rateUnit.c_str(), ", ");
+  if (count.squares >= 0) text += ", " + IntText(count.squares) + " squares so far";
+  return text;
 }
 
 }  // namespace rt
