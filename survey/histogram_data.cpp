@@ -77,6 +77,7 @@ std::string HistogramData::KindText() const {
     text += magic[i];
   }
   if (Lake) text += ", with a lake";
+  if (!Census.empty()) text += Census == "associative" ? ", associative, all squares" : ", all squares";
   return text;
 }
 
@@ -209,6 +210,7 @@ std::optional<HistogramData> ParseHistogramData(std::string_view text, std::stri
   }
   for (; at < lines.size(); ++at) {
     if (Field(line(), "Lake") == std::optional<std::string_view>("1")) data.Lake = true;
+    if (const auto census = Field(line(), "Census")) data.Census = std::string(census->substr(0, census->find(',')));
   }
   return data;
 }

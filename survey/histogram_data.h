@@ -25,10 +25,12 @@ struct HistogramData {
   int32_t MagicLines = 0;  // bits: 1 rows, 2 columns, 4 diagonals
   bool Lake = false;       // squares with a lake ring of the highest numbers
   double Average = 0;      // rounded to 3 decimals, as in the data file
+  std::string Census;      // a census's kind ("magic", "semi", "associative"); empty: a survey
   int64_t ClassWidth = 1;
   std::vector<HistogramClass> Classes;  // consecutive classes, lowest first
 
-  // "15x15, random numbers from 1 to 225, magic rows and columns, with a lake".
+  // "15x15, random numbers from 1 to 225, magic rows and columns, with a lake";
+  // a census adds ", all squares" (", associative, all squares").
   std::string KindText() const;
   int64_t SquareCount() const;
 };

@@ -14,6 +14,7 @@ HistogramData Tarnquist::RunHistogram() const {
   h.MagicLines = Square.MagicLines;
   h.Lake = (Square.LakeFlag & 1) != 0;
   h.Average = RoundedAverage();
+  h.Census = Run.Census;
   h.ClassWidth = Run.ClassWidth;
   if (Run.SquaresDone <= 0) return h;
   const int64_t kFirst = FirstListedClass(Run.MinRetention, Run.ClassWidth);

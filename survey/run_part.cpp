@@ -156,6 +156,13 @@ std::optional<RunPart> ReadRunPart(const std::string& dataFile, const std::strin
   part.Histogram = std::move(*histogram);
 
   const std::vector<std::string> lines = Lines(*text);
+  // A census holds every square of its kind: merged with anything it would
+  // count squares twice.
+  if (const auto census = NamedValue(lines, "Census")) {
+    error = dataFile + " is a census of all squares of its kind (" + *census +
+            "), complete in itself: it cannot be merged with surveys or other censuses";
+    return std::nullopt;
+  }
   const auto squares = NamedValue(lines, "Squares"), total = NamedValue(lines, "Total"),
              minimum = NamedValue(lines, "Minimum"), maximum = NamedValue(lines, "Maximum"),
              lake = NamedValue(lines, "Lake");

@@ -32,6 +32,9 @@ TEST(ConsoleProgress, BarAndLineTexts) {
        "12 of 10 squares (100%), 12 squares/s, 0:00 left"},
       {{1, 7201}, 1, "[..........]   0%  1/7201 squares  1/s  2:00:00 left",
        "1 of 7201 squares (0%), 1 squares/s, 2:00:00 left"},
+      // A census counts pieces and tells the squares found after them.
+      {{100, 400, "pieces", 5600}, 2, "[##........]  25%  100/400 pieces  50/s  0:06 left  5600 squares",
+       "100 of 400 pieces (25%), 50 pieces/s, 0:06 left, 5600 squares so far"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(rt::ProgressBarText(c.count, c.seconds, 10), c.bar);
