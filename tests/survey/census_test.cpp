@@ -235,21 +235,27 @@ class CensusProgram : public ::testing::Test {
 };
 
 TEST_F(CensusProgram, WritesTheSameFilesOnOneAndSeveralThreads) {
-  for (const char* threads : {"1", "6"}) {
-    const auto outcome = Run({"--census", "associative", "--order", "5", "--threads", threads,
-                              "--out", std::string("t") + threads});
-    ASSERT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_NE(outcome.out.find("Census of all associative squares 5x5"), std::string::npos);
-    EXPECT_NE(outcome.err.find("pieces"), std::string::npos) << outcome.err;
+  // One kind of each enumeration: the cell backtracking and the line partitions.
+  for (const char* census : {"associative", "magic"}) {
+    const std::string order = census == std::string("magic") ? "4" : "5";
+    for (const char* threads : {"1", "6"}) {
+      const auto outcome = Run({"--census", census, "--order", order, "--threads", threads, "--out",
+                                std::string(census) + threads});
+      ASSERT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_NE(outcome.out.find("Census of all " + std::string(census) + " squares " + order + "x" + order),
+                std::string::npos) << outcome.out;
+      EXPECT_NE(outcome.err.find("pieces"), std::string::npos) << outcome.err;
+    }
+    for (const char* suffix : {" data.csv", " squares.csv"}) {
+      const std::string one = ReadAll(OnlyFileIn(In(std::string(census) + "1"), suffix));
+      const std::string six = ReadAll(OnlyFileIn(In(std::string(census) + "6"), suffix));
+      EXPECT_FALSE(one.empty());
+      EXPECT_EQ(one, six) << census << suffix;
+    }
   }
-  for (const char* suffix : {" data.csv", " squares.csv"}) {
-    const std::string one = ReadAll(OnlyFileIn(In("t1"), suffix)), six = ReadAll(OnlyFileIn(In("t6"), suffix));
-    EXPECT_FALSE(one.empty());
-    EXPECT_EQ(one, six) << suffix;
-  }
-  EXPECT_FALSE(OnlyFileIn(In("t1"), " histogram.png").empty());
+  EXPECT_FALSE(OnlyFileIn(In("associative1"), " histogram.png").empty());
 
-  const std::string data = ReadAll(OnlyFileIn(In("t1"), " data.csv"));
+  const std::string data = ReadAll(OnlyFileIn(In("associative1"), " data.csv"));
   EXPECT_NE(data.find("\nCensus,associative,5x5,all squares"), std::string::npos) << data;
   // The count is the classes' eightfold, and the classes add up to it.
   const auto value = [&](const std::string& name) {
