@@ -423,6 +423,53 @@ std::string FileChannels::LastError(int channel) const {
   return channels_[channel] ? channels_[channel]->lastError : std::string();
 }
 
+std::optional<std::string> ReadWholeFile(std::string_view path, size_t maxBytes, std::string& reason) {
+  const std::string name(path);
+  const int fd = OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+  if (fd < 0) {
+    reason = errno == ENOENT ? "no such file" : SystemReason(errno);
+    return std::nullopt;
+  }
+  struct stat info;
+  std::optional<std::string> text;
+  if (::fstat(fd, &info) != 0) {
+    reason = SystemReason(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    reason = kNotRegular;
+  } else if (static_cast<uintmax_t>(info.st_size) > maxBytes) {
+    reason = "larger than " + std::to_string(maxBytes) + " bytes";
+  } else {
+    ClearNonBlocking(fd);
+    text.emplace();
+    text->resize(static_cast<size_t>(info.st_size) + 1);
+    size_t used = 0;
+    for (;;) {
+      if (used == text->size()) {
+        if (text->size() > maxBytes) {
+          reason = "larger than " + std::to_string(maxBytes) + " bytes";
+          text.reset();
+          break;
+        }
+        text->resize(std::min(maxBytes + 1, text->size() * 2));
+      }
+      const ssize_t got = ::read(fd, text->data() + used, text->size() - used);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        reason = SystemReason(errno);
+        text.reset();
+        break;
+      }
+      if (got == 0) {
+        text->resize(used);
+        break;
+      }
+      used += static_cast<size_t>(got);
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
 bool FileChannels::Exists(std::string_view path) {
   struct stat info;
   return ::stat(std::string(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);

@@ -90,4 +90,11 @@ class FileChannels {
   uint64_t temporaryCount_ = 0;
 };
 
+// The whole text of the regular file at `path`, read only when it holds at
+// most `maxBytes`; none, with `reason` ("no such file", "not a regular file",
+// "larger than ... bytes", the system's reason), otherwise. A FIFO or device
+// is refused without blocking, and a file that grows while it is read is
+// refused at the bound.
+std::optional<std::string> ReadWholeFile(std::string_view path, size_t maxBytes, std::string& reason);
+
 }  // namespace rt

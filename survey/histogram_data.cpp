@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "runtime/file_channels.h"
 #include "runtime/numbers.h"
 
 namespace survey {
@@ -18,9 +16,6 @@ namespace survey {
 namespace {
 
 constexpr int64_t kClassTarget = 10000;
-// A data file lists at most about 10,000 classes of some 30 characters each;
-// anything far larger is not one.
-constexpr std::uintmax_t kMaxDataFileBytes = 64u << 20;
 
 std::optional<int64_t> IntegerField(std::string_view text) {
   int64_t value = 0;
@@ -83,7 +78,8 @@ std::string HistogramData::KindText() const {
 
 int64_t HistogramData::SquareCount() const {
   int64_t total = 0;
-  for (const HistogramClass& c : Classes) total += c.Count;
+  for (const HistogramClass& c : Classes)
+    if (__builtin_add_overflow(total, c.Count, &total)) return -1;
   return total;
 }
 
@@ -161,12 +157,22 @@ std::optional<HistogramData> ParseHistogramData(std::string_view text, std::stri
   data.NumberMode = static_cast<int32_t>(found - std::begin(kModes));
   ++at;
 
-  const std::optional<int64_t> low = integerLine("From", INT32_MIN, INT32_MAX);
-  if (!low) return fail("From, and a whole number");
+  const std::optional<int64_t> low = integerLine("From", 0, INT32_MAX);
+  if (!low) return fail("From, and a whole number from 0 to 2147483647");
   const std::optional<int64_t> high = integerLine("To", *low, INT32_MAX);
   if (!high) return fail("To, and a whole number not below From");
   data.LowNumber = *low;
   data.HighNumber = *high;
+  // Consecutive numbers fill the cells exactly, distinct ones need as many.
+  const int64_t numbers = *high - *low + 1, cells = *order * *order;
+  if (data.NumberMode == 2 && numbers != cells) {
+    --at;
+    return fail("To, and From + " + std::to_string(cells - 1) + " for consecutive numbers");
+  }
+  if (data.NumberMode == 1 && numbers < cells) {
+    --at;
+    return fail("To, and at least From + " + std::to_string(cells - 1) + " for distinct numbers");
+  }
 
   static constexpr std::pair<std::string_view, int32_t> kMagic[] = {
       {"Rows", 1}, {"Columns", 2}, {"Diagonals", 4}};
@@ -191,6 +197,8 @@ std::optional<HistogramData> ParseHistogramData(std::string_view text, std::stri
   // The classes run to the end of the file or to an empty line; of what
   // follows (the run's totals) only the lake line is read here.
   data.ClassWidth = HistogramClassWidth(data.Order, data.LowNumber, data.HighNumber);
+  const int64_t inner = data.Order - 2;
+  const int64_t topLabel = ((data.HighNumber - data.LowNumber) * inner * inner / data.ClassWidth + 1) * data.ClassWidth;
   for (; at < lines.size() && !line().empty(); ++at) {
     const std::string_view entry = line();
     const size_t comma = entry.find(',');
@@ -206,6 +214,9 @@ std::optional<HistogramData> ParseHistogramData(std::string_view text, std::stri
       return fail("the class label " + rt::IntText(expected < 0 ? 0 : expected) +
                   " (classes of width " + rt::IntText(data.ClassWidth) + " in order)");
     }
+    if (*label > topLabel) {
+      return fail("a class label up to " + rt::IntText(topLabel) + ", the most water squares of this kind hold");
+    }
     data.Classes.push_back({*label, *count});
   }
   for (; at < lines.size(); ++at) {
@@ -216,28 +227,9 @@ std::optional<HistogramData> ParseHistogramData(std::string_view text, std::stri
 }
 
 std::optional<HistogramData> ReadHistogramData(const std::string& path, std::string& error) {
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) {
-    error = "no such file";
-    return std::nullopt;
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    error = "not a regular file";
-    return std::nullopt;
-  }
-  if (std::filesystem::file_size(path, ec) > kMaxDataFileBytes) {
-    error = "too large for a retention data file";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot be opened for reading";
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseHistogramData(text.str(), error);
+  const std::optional<std::string> text = rt::ReadWholeFile(path, kMaxDataFileBytes, error);
+  if (!text) return std::nullopt;
+  return ParseHistogramData(*text, error);
 }
 
 }  // namespace survey

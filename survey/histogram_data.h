@@ -32,6 +32,7 @@ struct HistogramData {
   // "15x15, random numbers from 1 to 225, magic rows and columns, with a lake";
   // a census adds ", all squares" (", associative, all squares").
   std::string KindText() const;
+  // The classes' counts added; -1 when they overflow.
   int64_t SquareCount() const;
 };
 
@@ -57,6 +58,10 @@ int64_t LastListedClass(int64_t maxRetention, int64_t classWidth);
 // name with "histogram" for its last word "data" (or " histogram" added when
 // it has no such word) and ".png" for its extension. Folders are kept.
 std::string HistogramPictureName(std::string_view dataFileName);
+
+// A data file lists at most about 10,000 classes of some 30 characters each;
+// anything far larger is not one.
+inline constexpr size_t kMaxDataFileBytes = size_t{64} << 20;
 
 // Reads a retention data file. Without a value, `error` says which line is
 // wrong and what was expected there ("line 7: expected Water,Squares,Average,

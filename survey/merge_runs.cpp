@@ -19,14 +19,47 @@ std::string Stem(const std::string& path, std::string_view suffix) {
   return path.substr(0, path.size() - suffix.size());
 }
 
-// Parts of seeded runs in the order of their squares (by seed, then range);
-// the others after them, in the order given.
+// Parts in the order of their first squares (by seed, then square number);
+// parts that do not name their squares after them, in the order given.
 void OrderParts(std::vector<RunPart>& parts) {
   std::stable_sort(parts.begin(), parts.end(), [](const RunPart& a, const RunPart& b) {
-    if (a.RangeKnown != b.RangeKnown) return a.RangeKnown;
-    if (!a.RangeKnown) return false;
-    return a.Seed != b.Seed ? a.Seed < b.Seed : a.FirstSquare < b.FirstSquare;
+    if (a.Pieces.empty() || b.Pieces.empty()) return !a.Pieces.empty() && b.Pieces.empty();
+    const SquareRange &x = a.Pieces.front(), &y = b.Pieces.front();
+    return x.Seed != y.Seed ? x.Seed < y.Seed : x.First < y.First;
   });
+}
+
+// A range of squares and the file it came from.
+struct NamedRange {
+  SquareRange Range;
+  const std::string* File;
+};
+
+// Every part's ranges, by seed and first square.
+std::vector<NamedRange> AllRanges(const std::vector<RunPart>& parts) {
+  std::vector<NamedRange> ranges;
+  for (const RunPart& part : parts)
+    for (const SquareRange& range : part.Pieces) ranges.push_back({range, &part.DataFile});
+  std::sort(ranges.begin(), ranges.end(), [](const NamedRange& a, const NamedRange& b) {
+    return a.Range.Seed != b.Range.Seed ? a.Range.Seed < b.Range.Seed : a.Range.First < b.Range.First;
+  });
+  return ranges;
+}
+
+// The ranges with neighbours of one seed joined.
+std::vector<SquareRange> JoinedRanges(const std::vector<NamedRange>& ranges) {
+  std::vector<SquareRange> joined;
+  for (const NamedRange& r : ranges) {
+    if (!joined.empty() && joined.back().Seed == r.Range.Seed && joined.back().Last + 1 == r.Range.First)
+      joined.back().Last = r.Range.Last;
+    else
+      joined.push_back(r.Range);
+  }
+  return joined;
+}
+
+std::string RangeText(const SquareRange& r) {
+  return "squares " + rt::IntText(r.First) + ".." + rt::IntText(r.Last) + " of seed " + std::to_string(r.Seed);
 }
 
 }  // namespace
@@ -88,16 +121,30 @@ int Tarnquist::MergeRuns(const std::string& outFolder, const std::vector<std::st
     parts.push_back(std::move(*part));
   }
   OrderParts(parts);
-  for (size_t i = 1; i < parts.size(); ++i) {
-    const RunPart &a = parts[i - 1], &b = parts[i];
-    if (a.RangeKnown && b.RangeKnown && a.Seed == b.Seed && b.FirstSquare <= a.LastSquare) {
-      console.Complain("squares " + rt::IntText(b.FirstSquare) + ".." +
-                       rt::IntText(std::min(a.LastSquare, b.LastSquare)) + " of seed " +
-                       std::to_string(a.Seed) + " are in both " + a.DataFile + " and " +
-                       b.DataFile);
+  // No square may come twice, however deeply the files were merged before.
+  const std::vector<NamedRange> ranges = AllRanges(parts);
+  for (size_t i = 1; i < ranges.size(); ++i) {
+    const NamedRange &a = ranges[i - 1], &b = ranges[i];
+    if (a.Range.Seed == b.Range.Seed && b.Range.First <= a.Range.Last) {
+      console.Complain("squares " + rt::IntText(b.Range.First) + ".." +
+                       rt::IntText(std::min(a.Range.Last, b.Range.Last)) + " of seed " +
+                       std::to_string(a.Range.Seed) + " are in both " + *a.File + " and " + *b.File);
       return rt::kStatusRefused;
     }
   }
+  int64_t squares = 0;
+  for (const RunPart& part : parts)
+    if (__builtin_add_overflow(squares, part.Squares, &squares)) {
+      console.Complain("the runs hold more squares together than a count can hold");
+      return rt::kStatusRefused;
+    }
+  // A gap in one seed's squares is a valid merge, but rarely meant.
+  std::vector<std::string> gaps;
+  for (size_t i = 1; i < ranges.size(); ++i) {
+    const SquareRange &a = ranges[i - 1].Range, &b = ranges[i].Range;
+    if (a.Seed == b.Seed && b.First > a.Last + 1) gaps.push_back(RangeText({a.Seed, a.Last + 1, b.First - 1}));
+  }
+  for (const std::string& gap : gaps) console.Complain(gap + " are in none of the files merged");
   LoadMergedRun(parts);
 
   if (!outFolder.empty() && !console.EnterFolder(outFolder)) return rt::kStatusFileFailure;
@@ -110,6 +157,11 @@ int Tarnquist::MergeRuns(const std::string& outFolder, const std::vector<std::st
   console.Say(" Merged " + std::to_string(parts.size()) + " runs of " + parts.front().KindText() +
               ": " + rt::IntText(Run.SquaresDone) + " squares, Average Retention: " +
               rt::RealText(RoundedAverage()));
+  const bool named = std::all_of(parts.begin(), parts.end(), [](const RunPart& p) { return !p.Pieces.empty(); });
+  std::string pieces;
+  for (const SquareRange& range : JoinedRanges(ranges)) pieces += (pieces.empty() ? "" : ", ") + RangeText(range);
+  if (!pieces.empty()) console.Say(" Pieces: " + pieces + (named ? "" : ", and squares of runs that do not name them"));
+  for (const std::string& gap : gaps) console.Say(" Gap: " + gap);
   console.Say(" " + Run.DataFileName);
   if (!squaresFiles.empty()) console.Say(" " + Run.SquaresFileName);
   return rt::kStatusDone;
@@ -161,15 +213,14 @@ void Tarnquist::LoadMergedRun(const std::vector<RunPart>& parts) {
       }
     }
   }
-  // One seed and squares without a gap: the merged files name that range.
-  Run.RangeKnown = std::all_of(parts.begin(), parts.end(), [&](const RunPart& p) {
-    return p.RangeKnown && p.Seed == parts.front().Seed;
-  });
-  for (size_t i = 1; Run.RangeKnown && i < parts.size(); ++i)
-    Run.RangeKnown = parts[i].FirstSquare == parts[i - 1].LastSquare + 1;
-  Run.Seed = parts.front().Seed;
-  Run.FirstSquare = parts.front().FirstSquare;
-  if (!Run.RangeKnown) Run.Seed = 0, Run.FirstSquare = 0;
+  // The merged files name their squares when every part does: one range as
+  // a single run does, several as one piece each.
+  const bool named = std::all_of(parts.begin(), parts.end(), [](const RunPart& p) { return !p.Pieces.empty(); });
+  const std::vector<SquareRange> joined = named ? JoinedRanges(AllRanges(parts)) : std::vector<SquareRange>();
+  Run.RangeKnown = joined.size() == 1;
+  Run.Seed = Run.RangeKnown ? joined.front().Seed : 0;
+  Run.FirstSquare = Run.RangeKnown ? joined.front().First : 0;
+  Run.Pieces = Run.RangeKnown ? std::vector<SquareRange>() : joined;
 }
 
 }  // namespace survey

@@ -46,6 +46,10 @@ bool Tarnquist::WriteRunTotals(int channel) {
     ok = Rt.WriteLine(channel, "Range" + S + rt::IntText(Run.FirstSquare) + ".." +
                                    rt::IntText(Run.FirstSquare + Run.SquaresDone - 1)) &&
          Rt.WriteLine(channel, "Seed" + S + std::to_string(Run.Seed));
+  } else {
+    for (const SquareRange& piece : Run.Pieces)
+      ok = ok && Rt.WriteLine(channel, "Piece" + S + std::to_string(piece.Seed) + S +
+                                           rt::IntText(piece.First) + ".." + rt::IntText(piece.Last));
   }
   if (ok && !Run.Census.empty()) {
     const std::string n = rt::IntText(Square.Order);

@@ -1,23 +1,24 @@
 #include "survey/run_part.h"
 
+#include <algorithm>
 #include <charconv>
-#include <fstream>
+#include <set>
 #include <sstream>
 
+#include "retention/water_levels.h"
+#include "runtime/file_channels.h"
 #include "runtime/numbers.h"
 
 namespace survey {
 namespace {
 
-std::optional<std::string> ReadText(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path;
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+__extension__ using Int128 = __int128;
+
+std::optional<std::string> ReadText(const std::string& path, size_t maxBytes, std::string& error) {
+  std::string reason;
+  std::optional<std::string> text = rt::ReadWholeFile(path, maxBytes, reason);
+  if (!text) error = "cannot read " + path + ": " + reason;
+  return text;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -30,21 +31,32 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// A whole number, after the blanks that pad the squares' columns.
 std::optional<int64_t> WholeNumber(std::string_view text) {
   while (text.starts_with(' ')) text.remove_prefix(1);
   int64_t value = 0;
   const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (fault != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (fault != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
   return value;
 }
 
-// The value of the line "name,value", if the lines hold one.
-std::optional<std::string> NamedValue(const std::vector<std::string>& lines, std::string_view name) {
-  for (const std::string& line : lines)
-    if (line.size() > name.size() && line.starts_with(name) && line[name.size()] == ',')
-      return line.substr(name.size() + 1);
-  return std::nullopt;
+std::optional<uint64_t> SeedNumber(std::string_view text) {
+  uint64_t value = 0;
+  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (fault != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
 }
+
+// "A..B" with 0 <= A <= B.
+std::optional<std::pair<int64_t, int64_t>> SquareNumbers(std::string_view text) {
+  const size_t dots = text.find("..");
+  if (dots == std::string_view::npos) return std::nullopt;
+  const auto first = WholeNumber(text.substr(0, dots)), last = WholeNumber(text.substr(dots + 2));
+  if (!first || !last || *first < 0 || *last < *first || text[0] == ' ') return std::nullopt;
+  return std::make_pair(*first, *last);
+}
+
+std::string LineText(size_t at) { return "line " + std::to_string(at + 1); }
 
 // Reads one grid of n rows " ,v1,v2,...,vn" from lines[at...] into values[1..n*n].
 bool ReadGrid(const std::vector<std::string>& lines, size_t& at, int n, std::vector<int32_t>& values) {
@@ -59,7 +71,7 @@ bool ReadGrid(const std::vector<std::string>& lines, size_t& at, int n, std::vec
       row.remove_prefix(1);
       const size_t end = std::min(row.find(','), row.size());
       const std::optional<int64_t> value = WholeNumber(row.substr(0, end));
-      if (!value) return false;
+      if (!value || *value < INT32_MIN || *value > INT32_MAX) return false;
       values[static_cast<size_t>((r - 1) * n + c)] = static_cast<int32_t>(*value);
       row.remove_prefix(end);
     }
@@ -84,18 +96,62 @@ bool ReadBlock(const std::vector<std::string>& lines, size_t& at, std::string_vi
   if (!ReadGrid(lines, at, n, depths) || at >= lines.size() || !lines[at].empty()) return false;
   ++at;
   levels.resize(cells.size());
-  for (size_t p = 1; p < cells.size(); ++p) levels[p] = cells[p] + depths[p];
+  for (size_t p = 1; p < cells.size(); ++p) levels[p] = static_cast<int32_t>(int64_t{cells[p]} + depths[p]);
   return true;
 }
 
+// What is wrong with a kept square of the run, if anything: numbers outside
+// the run's range or repeated where they must be distinct, lines of the kind
+// off their common sum, water levels that are not the square's.
+std::optional<std::string> SquareFault(const HistogramData& kind, const std::vector<int32_t>& cells,
+                                       const std::vector<int32_t>& levels, int64_t retention) {
+  const int n = kind.Order;
+  const auto cell = [&](int r, int c) { return int64_t{cells[static_cast<size_t>(r * n + c + 1)]}; };
+  int64_t total = 0;
+  for (size_t p = 1; p < cells.size(); ++p) {
+    if (cells[p] < kind.LowNumber || cells[p] > kind.HighNumber)
+      return "the number " + rt::IntText(cells[p]) + " is outside " + rt::IntText(kind.LowNumber) +
+             ".." + rt::IntText(kind.HighNumber);
+    total += cells[p];
+  }
+  if (kind.NumberMode >= 1) {
+    std::vector<int32_t> sorted(cells.begin() + 1, cells.end());
+    std::sort(sorted.begin(), sorted.end());
+    const auto twice = std::adjacent_find(sorted.begin(), sorted.end());
+    if (twice != sorted.end()) return "the number " + rt::IntText(*twice) + " is in it twice";
+  }
+  if (kind.MagicLines != 0) {
+    const int64_t sum = total / n;
+    bool magic = total % n == 0;
+    int64_t diagonal = 0, anti = 0;
+    for (int i = 0; i < n; ++i) {
+      int64_t row = 0, column = 0;
+      for (int j = 0; j < n; ++j) row += cell(i, j), column += cell(j, i);
+      if ((kind.MagicLines & 1) && row != sum) magic = false;
+      if ((kind.MagicLines & 2) && column != sum) magic = false;
+      diagonal += cell(i, i), anti += cell(i, n - 1 - i);
+    }
+    if ((kind.MagicLines & 4) && (diagonal != sum || anti != sum)) magic = false;
+    if (!magic) return std::string("its lines are not magic as the run's are");
+  }
+  retention::WaterLevels water;
+  water.Prepare(n, static_cast<int32_t>(kind.LowNumber), static_cast<int32_t>(kind.HighNumber));
+  water.ComputeWaterLevels(cells.data());
+  if (!std::equal(levels.begin() + 1, levels.end(), water.WaterLevel.begin() + 1) ||
+      water.SquareRetention(cells.data()) != retention)
+    return "its water is not what the square holds (" + rt::IntText(water.SquareRetention(cells.data())) +
+           ")";
+  return std::nullopt;
+}
+
 bool ReadSquares(RunPart& part, std::string& error) {
-  const std::optional<std::string> text = ReadText(part.SquaresFile, error);
+  const std::optional<std::string> text = ReadText(part.SquaresFile, kMaxSquaresFileBytes, error);
   if (!text) return false;
   const std::vector<std::string> lines = Lines(*text);
   const HistogramData& h = part.Histogram;
   // The parameter block must be the data file's.
   size_t at = 0;
-  const std::optional<std::string> data = ReadText(part.DataFile, error);
+  const std::optional<std::string> data = ReadText(part.DataFile, kMaxDataFileBytes, error);
   if (!data) return false;
   const std::vector<std::string> dataLines = Lines(*data);
   while (at < dataLines.size() && at < lines.size() && lines[at] == dataLines[at] &&
@@ -106,26 +162,150 @@ bool ReadSquares(RunPart& part, std::string& error) {
     return false;
   }
   ++at;
-  if (part.Squares == 0) return true;
-  int64_t retention = -1;
-  if (part.MinRetention < part.MaxRetention &&
-      (!ReadBlock(lines, at, "min", h.Order, retention, part.MinCells, part.MinLevels) ||
-       retention != part.MinRetention)) {
-    error = part.SquaresFile + ": expected the minimum square of retention " +
-            rt::IntText(part.MinRetention) + " after line " + std::to_string(at);
-    return false;
+  if (part.Squares > 0) {
+    int64_t retention = -1;
+    const size_t minAt = at;
+    if (part.MinRetention < part.MaxRetention &&
+        (!ReadBlock(lines, at, "min", h.Order, retention, part.MinCells, part.MinLevels) ||
+         retention != part.MinRetention)) {
+      error = part.SquaresFile + ": expected the minimum square of retention " +
+              rt::IntText(part.MinRetention) + " after line " + std::to_string(at);
+      return false;
+    }
+    const size_t maxAt = at;
+    if (!ReadBlock(lines, at, "max", h.Order, retention, part.MaxCells, part.MaxLevels) ||
+        retention != part.MaxRetention) {
+      error = part.SquaresFile + ": expected the maximum square of retention " +
+              rt::IntText(part.MaxRetention) + " after line " + std::to_string(at);
+      return false;
+    }
+    if (part.MinRetention == part.MaxRetention) {
+      part.MinCells = part.MaxCells;
+      part.MinLevels = part.MaxLevels;
+    } else if (const auto fault = SquareFault(h, part.MinCells, part.MinLevels, part.MinRetention)) {
+      error = part.SquaresFile + ", the minimum square from " + LineText(minAt) + ": " + *fault;
+      return false;
+    }
+    if (const auto fault = SquareFault(h, part.MaxCells, part.MaxLevels, part.MaxRetention)) {
+      error = part.SquaresFile + ", the maximum square from " + LineText(maxAt) + ": " + *fault;
+      return false;
+    }
   }
-  if (!ReadBlock(lines, at, "max", h.Order, retention, part.MaxCells, part.MaxLevels) ||
-      retention != part.MaxRetention) {
-    error = part.SquaresFile + ": expected the maximum square of retention " +
-            rt::IntText(part.MaxRetention) + " after line " + std::to_string(at);
+  for (; at < lines.size(); ++at) {
+    if (lines[at].empty()) continue;
+    error = part.SquaresFile + ", " + LineText(at) + ": nothing may follow the squares";
     return false;
-  }
-  if (part.MinRetention == part.MaxRetention) {
-    part.MinCells = part.MaxCells;
-    part.MinLevels = part.MaxLevels;
   }
   return true;
+}
+
+// The lines after the classes: each name once (Piece once per range), no
+// other line. Fills the part's totals and ranges; returns the fault, worded
+// to follow the file's name.
+std::optional<std::string> ReadTotals(const std::vector<std::string>& lines, size_t start,
+                                      RunPart& part) {
+  static const std::set<std::string, std::less<>> kOnce = {
+      "Squares", "Total", "Minimum", "Maximum", "Lake", "Range", "Seed"};
+  std::set<std::string, std::less<>> seen;
+  std::optional<std::pair<int64_t, int64_t>> range;
+  std::optional<uint64_t> seed;
+  for (size_t at = start; at < lines.size(); ++at) {
+    const std::string& line = lines[at];
+    const size_t comma = line.find(',');
+    const std::string name = line.substr(0, comma);
+    const std::string_view value =
+        comma == std::string::npos ? std::string_view() : std::string_view(line).substr(comma + 1);
+    if (name == "Census")
+      return " is a census of all squares of its kind (" + std::string(value) +
+             "), complete in itself: it cannot be merged with surveys or other censuses";
+    const bool once = kOnce.contains(name);
+    if ((once && !seen.insert(name).second) || (!once && name != "Piece") || comma == std::string::npos)
+      return ", " + LineText(at) + ": unexpected '" + line.substr(0, 40) + "' among the totals";
+    bool ok = true;
+    if (name == "Squares") {
+      const auto count = WholeNumber(value);
+      ok = count && *count >= 0 && !value.starts_with(' ');
+      if (ok) part.Squares = *count;
+    } else if (name == "Total") {
+      const auto total = ExactTotal::FromText(value);
+      ok = total.has_value();
+      if (ok) part.Total = *total;
+    } else if (name == "Minimum" || name == "Maximum") {
+      const auto retention = WholeNumber(value);
+      ok = retention && *retention >= -1 && !value.starts_with(' ');
+      if (ok) (name == "Minimum" ? part.MinRetention : part.MaxRetention) = *retention;
+    } else if (name == "Lake") {
+      ok = value == "0" || value == "1";
+      part.Lake = value == "1" ? 1 : 0;
+    } else if (name == "Range") {
+      range = SquareNumbers(value);
+      ok = range.has_value();
+    } else if (name == "Seed") {
+      seed = SeedNumber(value);
+      ok = seed.has_value();
+    } else {  // Piece,SEED,A..B
+      const size_t split = value.find(',');
+      const auto pieceSeed = split == std::string_view::npos ? std::nullopt : SeedNumber(value.substr(0, split));
+      const auto numbers = split == std::string_view::npos ? std::nullopt : SquareNumbers(value.substr(split + 1));
+      ok = pieceSeed && numbers;
+      if (ok) part.Pieces.push_back({*pieceSeed, numbers->first, numbers->second});
+    }
+    if (!ok) return ", " + LineText(at) + ": a bad value in '" + line.substr(0, 60) + "'";
+  }
+  for (const char* name : {"Squares", "Total", "Minimum", "Maximum", "Lake"})
+    if (!seen.contains(name))
+      return " has no totals (Squares, Total, Minimum, Maximum, Lake after its classes); only data "
+             "files written with them can be merged";
+  if (range.has_value() != seed.has_value() || (range && !part.Pieces.empty()))
+    return ": its squares are named by Range and Seed together, or by Piece lines";
+  if (range) part.Pieces.push_back({*seed, range->first, range->second});
+  return std::nullopt;
+}
+
+// The totals against the classes: the count, the extremes in the first and
+// last class that holds squares, the exact total within what those classes
+// allow, the ranges' squares.
+std::optional<std::string> TotalsFault(const RunPart& part) {
+  const HistogramData& h = part.Histogram;
+  const int64_t counted = h.SquareCount();
+  if (counted < 0) return std::string("its classes count more squares than a count holds");
+  if (counted != part.Squares)
+    return "its classes count " + rt::IntText(counted) + " squares, its totals " + rt::IntText(part.Squares);
+  const int64_t w = h.ClassWidth;
+  if (part.Squares == 0) {
+    if (part.MinRetention != -1 || part.MaxRetention != -1 || !(part.Total == ExactTotal()))
+      return std::string("it has no squares, but a minimum, maximum or total");
+    return std::nullopt;
+  }
+  const auto classOf = [&](int64_t retention) {
+    return w == 1 ? retention : retention == 0 ? 0 : (retention + 1) / w;
+  };
+  const HistogramClass* first = nullptr;
+  const HistogramClass* last = nullptr;
+  Int128 low = 0, high = 0;
+  for (const HistogramClass& c : h.Classes) {
+    if (c.Count == 0) continue;
+    if (!first) first = &c;
+    last = &c;
+    const int64_t k = c.Label / w;
+    low += static_cast<Int128>(c.Count) * (w == 1 ? k : k == 0 ? 0 : k * w - 1);
+    high += static_cast<Int128>(c.Count) * (w == 1 ? k : (k + 1) * w - 2);
+  }
+  if (part.MinRetention < 0 || part.MaxRetention < part.MinRetention ||
+      classOf(part.MinRetention) * w != first->Label || classOf(part.MaxRetention) * w != last->Label)
+    return "its minimum " + rt::IntText(part.MinRetention) + " and maximum " +
+           rt::IntText(part.MaxRetention) + " are not in its first and last class that hold squares (" +
+           rt::IntText(first->Label) + " and " + rt::IntText(last->Label) + ")";
+  const Int128 total = static_cast<Int128>(static_cast<unsigned __int128>(part.Total.HighWord()) << 64 |
+                                           part.Total.LowWord());
+  if (total < low || total > high)
+    return "its total " + part.Total.Text() + " is not what its classes can add up to";
+  int64_t inRanges = 0;
+  for (const SquareRange& piece : part.Pieces)
+    if (__builtin_add_overflow(inRanges, piece.Last - piece.First + 1, &inRanges)) inRanges = -1;
+  if (!part.Pieces.empty() && inRanges != part.Squares)
+    return "its ranges hold " + rt::IntText(inRanges) + " squares, its totals " + rt::IntText(part.Squares);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -145,7 +325,7 @@ std::optional<RunPart> ReadRunPart(const std::string& dataFile, const std::strin
   RunPart part;
   part.DataFile = dataFile;
   part.SquaresFile = squaresFile;
-  const std::optional<std::string> text = ReadText(dataFile, error);
+  const std::optional<std::string> text = ReadText(dataFile, kMaxDataFileBytes, error);
   if (!text) return std::nullopt;
   std::string fault;
   std::optional<HistogramData> histogram = ParseHistogramData(*text, fault);
@@ -155,53 +335,19 @@ std::optional<RunPart> ReadRunPart(const std::string& dataFile, const std::strin
   }
   part.Histogram = std::move(*histogram);
 
+  // The totals follow the third empty line: after the parameters, the
+  // average and the classes.
   const std::vector<std::string> lines = Lines(*text);
-  // A census holds every square of its kind: merged with anything it would
-  // count squares twice.
-  if (const auto census = NamedValue(lines, "Census")) {
-    error = dataFile + " is a census of all squares of its kind (" + *census +
-            "), complete in itself: it cannot be merged with surveys or other censuses";
+  size_t start = 0;
+  for (int empties = 0; start < lines.size() && empties < 3; ++start)
+    if (lines[start].empty()) ++empties;
+  if (const auto totals = ReadTotals(lines, start, part)) {
+    error = dataFile + *totals;
     return std::nullopt;
   }
-  const auto squares = NamedValue(lines, "Squares"), total = NamedValue(lines, "Total"),
-             minimum = NamedValue(lines, "Minimum"), maximum = NamedValue(lines, "Maximum"),
-             lake = NamedValue(lines, "Lake");
-  const std::optional<int64_t> count = squares ? WholeNumber(*squares) : std::nullopt;
-  const std::optional<ExactTotal> sum = total ? ExactTotal::FromText(*total) : std::nullopt;
-  const std::optional<int64_t> low = minimum ? WholeNumber(*minimum) : std::nullopt;
-  const std::optional<int64_t> high = maximum ? WholeNumber(*maximum) : std::nullopt;
-  if (!count || !sum || !low || !high || !lake || (*lake != "0" && *lake != "1") || *count < 0) {
-    error = dataFile + " has no totals (Squares, Total, Minimum, Maximum, Lake after its classes); "
-            "only data files written with them can be merged";
+  if (const auto totals = TotalsFault(part)) {
+    error = dataFile + ": " + *totals;
     return std::nullopt;
-  }
-  part.Squares = *count;
-  part.Total = *sum;
-  part.MinRetention = *low;
-  part.MaxRetention = *high;
-  part.Lake = *lake == "1" ? 1 : 0;
-  if (part.Histogram.SquareCount() != part.Squares) {
-    error = dataFile + ": its classes count " + rt::IntText(part.Histogram.SquareCount()) +
-            " squares, its totals " + rt::IntText(part.Squares);
-    return std::nullopt;
-  }
-  if (const auto range = NamedValue(lines, "Range")) {
-    const size_t dots = range->find("..");
-    const auto first = dots == std::string::npos ? std::nullopt : WholeNumber(range->substr(0, dots));
-    const auto last = dots == std::string::npos ? std::nullopt : WholeNumber(range->substr(dots + 2));
-    const auto seed = NamedValue(lines, "Seed");
-    uint64_t seedValue = 0;
-    const bool seedOk = seed && std::from_chars(seed->data(), seed->data() + seed->size(), seedValue)
-                                        .ptr == seed->data() + seed->size() && !seed->empty();
-    if (!first || !last || *last - *first + 1 != part.Squares || !seedOk) {
-      error = dataFile + ": expected Range,A..B over its " + rt::IntText(part.Squares) +
-              " squares and Seed,N";
-      return std::nullopt;
-    }
-    part.RangeKnown = true;
-    part.FirstSquare = *first;
-    part.LastSquare = *last;
-    part.Seed = seedValue;
   }
   if (!squaresFile.empty() && !ReadSquares(part, error)) return std::nullopt;
   return part;

@@ -1,7 +1,10 @@
 #pragma once
 // One finished run read back from its result files for a merge: the
 // parameters and classes of its data file, the totals it carries after them,
-// and, from its squares file, the squares of smallest and largest retention.
+// where its squares came from, and, from its squares file, the squares of
+// smallest and largest retention. Nothing is taken on trust: every value is
+// checked against the others and against the kind, and each kept square is
+// checked to be of the kind, its water measured again.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +12,7 @@
 
 #include "survey/exact_total.h"
 #include "survey/histogram_data.h"
+#include "survey/survey_state.h"
 
 namespace survey {
 
@@ -20,9 +24,9 @@ struct RunPart {
   ExactTotal Total;
   int64_t MinRetention = -1, MaxRetention = -1;
   int32_t Lake = 0;
-  bool RangeKnown = false;
-  uint64_t Seed = 0;
-  int64_t FirstSquare = 0, LastSquare = -1;
+  // The squares' ranges ("Range" and "Seed", or one "Piece" line each);
+  // empty for a file that does not say (written before runs named them).
+  std::vector<SquareRange> Pieces;
   // Values and water levels of the extreme squares, 1..n*n, as written
   // (the magic search's offset already added).
   std::vector<int32_t> MinCells, MinLevels, MaxCells, MaxLevels;
@@ -33,8 +37,13 @@ struct RunPart {
   bool SameKind(const RunPart& other) const;
 };
 
+// The largest squares file of any kind: four grids of 250 rows of 250
+// numbers of up to eleven characters, and their separators.
+inline constexpr size_t kMaxSquaresFileBytes = size_t{16} << 20;
+
 // Reads the data file (and the squares file when `squaresFile` is not empty).
-// Without a value, `error` names the file and says what is wrong.
+// Without a value, `error` names the file, the line where it can, and what is
+// wrong.
 std::optional<RunPart> ReadRunPart(const std::string& dataFile, const std::string& squaresFile,
                                    std::string& error);
 

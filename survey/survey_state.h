@@ -35,6 +35,13 @@ struct RunParameters {
   int32_t Threads = 0;
 };
 
+// Squares First..Last of the run of Seed: where some of a run's squares came from.
+struct SquareRange {
+  uint64_t Seed = 0;
+  int64_t First = 0, Last = -1;
+  friend bool operator==(const SquareRange&, const SquareRange&) = default;
+};
+
 struct RunState {
   int64_t MaxRetention = -1;  // -1: no square yet
   int64_t MinRetention = -1;
@@ -48,6 +55,9 @@ struct RunState {
   bool RangeKnown = false;
   uint64_t Seed = 0;
   int64_t FirstSquare = 0;
+  // A merge of squares from more than one range: each range, by seed and
+  // first square (written as "Piece" lines); empty otherwise.
+  std::vector<SquareRange> Pieces;
   int64_t SquaresDone = 0;
   double StartTime = 0;
   int32_t ProgressColumn = 7;

@@ -117,7 +117,8 @@ class Tarnquist {
   bool WriteDataFile();
   // After the classes and an empty line, what merging runs needs: the count,
   // the exact total, the extremes, the lake choice, and the run's seed and
-  // the numbers of its squares when they are known.
+  // the numbers of its squares when they are known (a merge of several
+  // ranges: one "Piece,SEED,A..B" line for each).
   bool WriteRunTotals(int channel);
   bool WriteSquaresFile();
   bool WriteParameterBlock(int channel);

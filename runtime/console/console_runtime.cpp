@@ -91,7 +91,10 @@ void ConsoleRuntime::SayScreen() {
 bool ConsoleRuntime::ReadSettings(const std::string& path, int channel,
                                   std::span<const SettingsField> fields, std::span<double> values) {
   if (!FileExists(path) || !OpenFile(channel, FileMode::Reading, path)) {
-    const std::string reason = FileExists(path) ? files_.LastError(channel) : "no such file";
+    std::error_code ignored;
+    const std::string reason = FileExists(path)                           ? files_.LastError(channel)
+                               : std::filesystem::exists(path, ignored) ? "not a regular file"
+                                                                         : "no such file";
     CloseFile(channel);
     Complain("cannot read the settings file " + path + ": " + reason);
     return false;
