@@ -1,8 +1,9 @@
 #include "optimizer/start_square.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
+
+#include "runtime/file_channels.h"
+#include "squareview/squares_file.h"
 
 namespace optimizer {
 namespace {
@@ -76,12 +77,11 @@ std::optional<StartSquare> ParseStartSquare(std::string_view text) {
 }
 
 std::optional<StartSquare> ReadStartSquare(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return ParseStartSquare(text.str());
+  // A regular file only, read with a bound: a FIFO or device is refused at once.
+  std::string reason;
+  const std::optional<std::string> text = rt::ReadWholeFile(path, squareview::kMaxSquaresFileBytes, reason);
+  if (!text) return std::nullopt;
+  return ParseStartSquare(*text);
 }
 
 }  // namespace optimizer

@@ -11,6 +11,11 @@
 
 namespace squareview {
 
+// The largest squares file of any kind: four grids of 250 rows of 250
+// numbers of up to eleven characters, and their separators. Readers refuse
+// anything larger.
+inline constexpr size_t kMaxSquaresFileBytes = size_t{16} << 20;
+
 // "Order", "Numbers", "From", "To", one "Magic" line per kind of magic line,
 // then an empty line.
 bool WriteParameterBlock(rt::Runtime& rt, int channel, const core::SquareState& square,

@@ -145,7 +145,7 @@ std::optional<std::string> SquareFault(const HistogramData& kind, const std::vec
 }
 
 bool ReadSquares(RunPart& part, std::string& error) {
-  const std::optional<std::string> text = ReadText(part.SquaresFile, kMaxSquaresFileBytes, error);
+  const std::optional<std::string> text = ReadText(part.SquaresFile, squareview::kMaxSquaresFileBytes, error);
   if (!text) return false;
   const std::vector<std::string> lines = Lines(*text);
   const HistogramData& h = part.Histogram;

@@ -12,6 +12,7 @@
 
 #include "survey/exact_total.h"
 #include "survey/histogram_data.h"
+#include "squareview/squares_file.h"
 #include "survey/survey_state.h"
 
 namespace survey {
@@ -36,10 +37,6 @@ struct RunPart {
   std::string KindText() const;
   bool SameKind(const RunPart& other) const;
 };
-
-// The largest squares file of any kind: four grids of 250 rows of 250
-// numbers of up to eleven characters, and their separators.
-inline constexpr size_t kMaxSquaresFileBytes = size_t{16} << 20;
 
 // Reads the data file (and the squares file when `squaresFile` is not empty).
 // Without a value, `error` names the file, the line where it can, and what is

@@ -1,5 +1,9 @@
 // Reading the square to resume from out of a squares file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "optimizer/start_square.h"
 
@@ -32,6 +36,26 @@ TEST(StartSquare, RefusesTextsWithoutACompleteGrid) {
                                   std::string("Order,4\r\n\r\n"), cut, shortRow, letter}) {
     EXPECT_FALSE(optimizer::ParseStartSquare(text)) << text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Only a regular file is read: a FIFO (which no one writes) or a device is
+// refused at once instead of blocking or reading without end.
+TEST(StartSquare, ReadsOnlyRegularFiles) {
+  char folder[] = "/tmp/start_square_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string fifo = std::string(folder) + "/fifo squares.csv";
+  const std::string plain = std::string(folder) + "/plain squares.csv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(plain, std::ios::binary) << kTwoBlocks;
+  EXPECT_TRUE(optimizer::ReadStartSquare(plain));
+  EXPECT_FALSE(optimizer::ReadStartSquare(fifo));
+  EXPECT_FALSE(optimizer::ReadStartSquare("/dev/zero"));
+  EXPECT_FALSE(optimizer::ReadStartSquare(folder));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
