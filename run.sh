@@ -14,9 +14,10 @@ readonly BUILD_DIR="${SOURCE_DIR}/build"
 readonly PACKAGES=(g++ cmake qt6-base-dev fonts-liberation libgtest-dev libbenchmark-dev)
 # The end-to-end tests drive the built programs on a virtual X display (and
 # send its close requests through the X library); the package (built by its
-# test too) takes its dependencies from dpkg-shlibdeps; the many-machines test
-# spreads a survey over local jobs with GNU parallel.
-readonly TEST_PACKAGES=(xvfb xdotool libx11-dev dpkg-dev parallel)
+# test too) takes its dependencies from dpkg-shlibdeps and is checked by
+# lintian; the many-machines test spreads a survey over local jobs with GNU
+# parallel.
+readonly TEST_PACKAGES=(xvfb xdotool libx11-dev dpkg-dev parallel lintian)
 readonly PACKAGE_PACKAGES=(dpkg-dev)
 
 usage() {

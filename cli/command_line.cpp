@@ -84,7 +84,7 @@ std::optional<int> CommandLine::Parse(const std::vector<std::string>& args, std:
     return 0;
   }
   if (Has("version")) {
-    out << program_ << ' ' << version_ << '\n';
+    out << program_ << " (" WS_PACKAGE_NAME ") " WS_PACKAGE_VERSION "  " << version_ << '\n';
     return 0;
   }
   return std::nullopt;

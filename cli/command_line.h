@@ -19,7 +19,8 @@ inline constexpr int kUsageStatus = 2;
 class CommandLine {
  public:
   // program: the name used in messages; summary: one line under the usage;
-  // version: the text "--version" prints after the program's name.
+  // version: the text "--version" prints after the program's name and the
+  // package's name and version: "tarnquist (water-squares) 1.0  2009-08-04 ...".
   CommandLine(std::string program, std::string summary, std::string version);
 
   // An option without a value.

@@ -3,6 +3,7 @@
 #include "optimizer/brimhold.h"
 
 #include "optimizer/start_square.h"
+#include "runtime/console/console_runtime.h"
 
 namespace optimizer {
 
@@ -79,22 +80,24 @@ int Brimhold::RunBatch(const RunParameters& parameters, std::string_view startFi
   // A stop signal closes the program as the window's close button would:
   // the best square so far is written first.
   Rt.SetHandlers({[this] { Win_1_Close(); }, {}, {}});
+  // A start file that cannot be used is refused as a bad settings file is
+  // (status 2), before anything is written.
   std::optional<StartSquare> start;
   if (!startFile.empty()) {
     start = ReadStartSquare(std::string(startFile));
     if (!start) {
       progress("cannot read a square from " + std::string(startFile));
-      return 1;
+      return rt::kStatusRefused;
     }
     if (start->Order != parameters.Order) {
       progress("the square in " + std::string(startFile) + " has order " +
                rt::IntText(start->Order) + ", not " + rt::IntText(parameters.Order));
-      return 1;
+      return rt::kStatusRefused;
     }
     if (!IsPermutation(start->Cells.data(), start->Order)) {
       progress("the square in " + std::string(startFile) + " does not hold each of 1 to " +
                rt::IntText(int64_t{start->Order} * start->Order) + " once");
-      return 1;
+      return rt::kStatusRefused;
     }
   }
   if (!PrepareRun(parameters, start ? &start->Cells : nullptr)) return 1;

@@ -2,7 +2,9 @@
 # Builds the Debian package of a build folder, unpacks it with dpkg -x into a
 # temporary root, and checks what it installs: each program runs --version from
 # there, has its desktop entry, icon and manual page, and the manual names
-# every option --help shows; Pondwright draws a picture without a display.
+# every option --help shows; Pondwright draws a picture without a display; the
+# copyright file and changelog are there, and lintian (when installed) finds
+# nothing to report.
 #
 #   package_test.sh BUILD_DIR MAN_SOURCE_DIR PROGRAM...
 set -euo pipefail
@@ -53,6 +55,16 @@ for program in "${programs[@]}"; do
       fail "the manual page man/${program}.1 lacks the option ${option} that --help shows"
   done < <(env -u DISPLAY "${binary}" --help | grep -oE '^  --[a-z-]+')
 done
+
+doc="${root}/usr/share/doc/$(dpkg-deb -f "${deb}" Package)"
+grep -q "^License: Expat" "${doc}/copyright" || fail "no copyright file with the licence in ${doc}"
+zcat "${doc}/changelog.gz" | head -1 | grep -q "($(dpkg-deb -f "${deb}" Version))" ||
+  fail "no changelog of version $(dpkg-deb -f "${deb}" Version) in ${doc}"
+# Debian's checks of a package, where lintian is installed: no error, no warning.
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "${deb}" >"${work}/lintian.log" 2>&1 ||
+    { cat "${work}/lintian.log" >&2; fail "lintian finds faults in the package"; }
+fi
 
 if [[ " ${programs[*]} " == *" pondwright "* ]]; then
   (cd "${work}" && env -u DISPLAY "${root}/usr/bin/pondwright" --picture design.png 8 4,2 >/dev/null) ||

@@ -66,7 +66,7 @@ TEST_F(CommandLineTest, HelpListsEveryOptionAndVersionNamesTheProgram) {
   }
   const Outcome version = Parse({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "survey 2.0\n");
+  EXPECT_EQ(version.out, "survey (" WS_PACKAGE_NAME ") " WS_PACKAGE_VERSION "  2.0\n");
 }
 
 TEST_F(CommandLineTest, UsageFaultsGiveStatusTwoWithMessageAndUsageOnStderr) {
