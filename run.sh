@@ -16,8 +16,8 @@ readonly PACKAGES=(g++ cmake qt6-base-dev fonts-liberation libgtest-dev libbench
 # send its close requests through the X library); the package (built by its
 # test too) takes its dependencies from dpkg-shlibdeps and is checked by
 # lintian; the many-machines test spreads a survey over local jobs with GNU
-# parallel.
-readonly TEST_PACKAGES=(xvfb xdotool libx11-dev dpkg-dev parallel lintian)
+# parallel; the README's Python recipe is tested with Debian's pandas.
+readonly TEST_PACKAGES=(xvfb xdotool libx11-dev dpkg-dev parallel lintian python3-pandas)
 readonly PACKAGE_PACKAGES=(dpkg-dev)
 
 usage() {
