@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/command_line.h"
+#include "cli/settings_options.h"
 #include "generator/morvane.h"
 #include "parallel/available_cores.h"
 #include "runtime/console/console_runtime.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
       .Value("seed", "N", "seed of the run's random squares (default: from the system)")
       .Value("threads", "N", "worker threads (default: the cores available, here " +
                                  std::to_string(parallel::AvailableCores()) + ")");
+  const auto settingsFields = generator::BatchSettingsFields();
+  cli::AddSettingsOptions(line, settingsFields);
   if (const auto status = line.Parse(argc, argv)) return *status;
   uint64_t seed = 0, threads = static_cast<uint64_t>(parallel::AvailableCores());
   if (!line.ReadNumber("seed", 0, UINT64_MAX, seed, std::cerr) ||
@@ -28,10 +31,17 @@ int main(int argc, char** argv) {
   for (const char* batchOnly : {"settings", "out", "yes"})
     if (line.Has(batchOnly) && !line.Has("batch"))
       return line.UsageError(std::string("option '--") + batchOnly + "' needs --batch", std::cerr);
+  if (const auto option = cli::GivenSettingsOption(line, settingsFields); option && !line.Has("batch"))
+    return line.UsageError("option '--" + *option + "' needs --batch", std::cerr);
 
   if (line.Has("batch")) {
     generator::BatchRequest request;
     if (const auto settings = line.Text("settings")) request.settingsFile = *settings;
+    request.settingsGiven = line.Has("settings");
+    const auto values = cli::ReadSettingsOptions(line, settingsFields, std::cerr);
+    if (!values) return cli::kUsageStatus;
+    request.settings = *values;
+    request.printSettings = line.Has("print-settings");
     if (const auto out = line.Text("out")) request.outFolder = *out;
     if (line.Has("seed")) request.seed = seed;
     request.threads = static_cast<int>(threads);

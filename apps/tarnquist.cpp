@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/command_line.h"
+#include "cli/settings_options.h"
 #include "parallel/available_cores.h"
 #include "picture/histogram_picture.h"
 #include "picture/plot_command.h"
@@ -23,14 +24,16 @@ int main(int argc, char** argv) {
       .Value("squares", "A..B", "make only squares A..B of the run (from 0, A a multiple of 256)")
       .Value("out", "DIR", "folder of a batch run's or census's result files (default: the current one)")
       .Value("census", "KIND",
-             "count every square of 1..n*n of a kind: magic, semi (rows and columns) or associative")
-      .Value("order", "N", "order of the census's squares (3 and 4; 5 for magic and associative)")
+             "count every square of 1..n*n of a kind: magic, semi (rows and columns) or associative, "
+             "of the order --order N (3 and 4; 5 for magic and associative)")
       .Value("merge", "OUT_DIR", "merge the result files of runs of one kind into OUT_DIR")
       .Value("seed", "N", "seed of the run's random squares (default: from the system)")
       .Value("threads", "N", "worker threads (default: the cores available, here " +
                                  std::to_string(parallel::AvailableCores()) + ")")
       .Value("plot", "DATAFILE",
              "draw the histogram of an existing data file as \"... histogram.png\" beside it");
+  const auto settingsFields = survey::BatchSettingsFields();
+  cli::AddSettingsOptions(line, settingsFields);
   if (const auto status = line.Parse(argc, argv)) return *status;
   if (const auto dataFile = line.Text("plot")) {
     return picture::PlotDataFile(line.Program(), *dataFile, std::cout, std::cerr);
@@ -48,9 +51,13 @@ int main(int argc, char** argv) {
     uint64_t order = 0;
     if (!line.Has("order")) return line.UsageError("--census needs --order N", std::cerr);
     if (!line.ReadNumber("order", 3, 8, order, std::cerr)) return cli::kUsageStatus;
-    for (const char* other : {"batch", "merge", "settings", "squares", "seed"})
+    for (const char* other : {"batch", "merge", "settings", "squares", "seed", "print-settings"})
       if (line.Has(other))
         return line.UsageError(std::string("option '--") + other + "' does not go with --census",
+                               std::cerr);
+    for (const rt::SettingsField& field : settingsFields)
+      if (field.option != "order" && line.Has(field.option))
+        return line.UsageError("option '--" + std::string(field.option) + "' does not go with --census",
                                std::cerr);
     if (!line.OperandList().empty())
       return line.UsageError("--census takes no files", std::cerr);
@@ -62,10 +69,11 @@ int main(int argc, char** argv) {
     program.PictureWriter = picture::WriteHistogramPicture;
     return program.RunCensus(request, console);
   }
-  if (line.Has("order")) return line.UsageError("option '--order' needs --census", std::cerr);
   for (const char* batchOnly : {"settings", "out", "squares"})
     if (line.Has(batchOnly) && !line.Has("batch"))
       return line.UsageError(std::string("option '--") + batchOnly + "' needs --batch", std::cerr);
+  if (const auto option = cli::GivenSettingsOption(line, settingsFields); option && !line.Has("batch"))
+    return line.UsageError("option '--" + *option + "' needs --batch", std::cerr);
 
   if (!line.OperandList().empty() && !line.Has("merge"))
     return line.UsageError("files to merge are given with --merge OUT_DIR", std::cerr);
@@ -80,6 +88,11 @@ int main(int argc, char** argv) {
   if (line.Has("batch")) {
     survey::BatchRequest request;
     if (const auto settings = line.Text("settings")) request.settingsFile = *settings;
+    request.settingsGiven = line.Has("settings");
+    const auto values = cli::ReadSettingsOptions(line, settingsFields, std::cerr);
+    if (!values) return cli::kUsageStatus;
+    request.settings = *values;
+    request.printSettings = line.Has("print-settings");
     if (const auto out = line.Text("out")) request.outFolder = *out;
     if (const auto squares = line.Text("squares")) {
       const std::optional<cli::NumberRange> range = cli::ParseRange(*squares);

@@ -3,36 +3,49 @@
 // the same free-space checks (refused instead of asked, unless --yes) and the
 // same guarantee of whole squares when a stop or a write failure ends it.
 #include <array>
+#include <cstdio>
 #include <random>
 
 #include "generator/morvane.h"
 
 namespace generator {
-namespace {
 
-// The seven values of "Morvane.ini", one per line, in the order the window
-// program reads and saves them.
-constexpr double kInt32Max = 2147483647.0;
-constexpr std::array<rt::SettingsField, 7> kSettingsFields = {{
-    {"the kind of numbers (1 random, 2 distinct, 3 consecutive)", 1, 3, true},
-    {"the magic lines (0 none, or 1 rows + 2 columns + 4 diagonals)", 0, 7, true},
-    {"the order", 3, 1000, true},
-    {"the lowest number", 0, kInt32Max, true},
-    {"the highest number", 0, kInt32Max, true},
-    {"the number of squares", 1, 9223372036854774784.0, true},
-    {"the separator (1 comma, 2 semicolon)", 1, 2, true},
-}};
-
-
-}  // namespace
+std::span<const rt::SettingsField> BatchSettingsFields() {
+  constexpr double kInt32Max = 2147483647.0;
+  static constexpr rt::SettingsField kFields[] = {
+      {"the kind of numbers (1 random, 2 distinct, 3 consecutive)", 1, 3, true, "numbers",
+       "random|distinct|consecutive"},
+      {"the magic lines (0 none, or 1 rows + 2 columns + 4 diagonals)", 0, 7, true, "magic",
+       "rows|columns|diagonals", true},
+      {"the order", 3, 1000, true, "order"},
+      {"the lowest number", 0, kInt32Max, true, "from"},
+      {"the highest number", 0, kInt32Max, true, "to"},
+      {"the number of squares", 1, 9223372036854774784.0, true, "count"},
+      {"the separator (1 comma, 2 semicolon)", 1, 2, true, "separator", "comma|semicolon"},
+  };
+  return kFields;
+}
 
 int Morvane::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console) {
   SetupWindow(kVersion);
   SetDefaults();
 
-  std::array<double, kSettingsFields.size()> values{};
-  if (!console.ReadSettings(request.settingsFile, kSettingsChannel, kSettingsFields, values))
+  // The window's defaults, then the file's lines, then the options' values.
+  const OptionEntries defaults;
+  std::array<double, 7> values = {double(defaults.NumbersChoice), double(defaults.MagicChoice),
+                                  defaults.OrderEntry,            defaults.LowEntry,
+                                  defaults.HighEntry,             defaults.CountEntry,
+                                  double(defaults.SeparatorChoice)};
+  const bool fileNeeded = request.settingsGiven || request.settings.empty();
+  if ((fileNeeded || console.FileExists(request.settingsFile)) &&
+      !console.ReadSettings(request.settingsFile, kSettingsChannel, BatchSettingsFields(), values))
     return rt::kStatusRefused;
+  for (const auto& [line, value] : request.settings) values[line] = value;
+  if (request.printSettings) {
+    const std::string text = rt::SettingsText(values);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return rt::kStatusDone;
+  }
   OptionEntries entries;
   entries.NumbersChoice = static_cast<int32_t>(values[0]);
   entries.MagicChoice = static_cast<int32_t>(values[1]);

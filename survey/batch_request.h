@@ -2,16 +2,29 @@
 // What a batch run of Tarnquist is asked to do, from its command line.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "runtime/settings_check.h"
 #include "retention/square_census.h"
 #include "survey/survey_options.h"
 
 namespace survey {
 
+// The nine values of "Retention.ini", one per line in the order the window
+// program reads and saves them, each with the batch option that sets it.
+std::span<const rt::SettingsField> BatchSettingsFields();
+
 struct BatchRequest {
   std::string settingsFile{kSettingsFileName};
+  // --settings named the file, so it must be there; otherwise a missing
+  // default file is the window's defaults when options set values.
+  bool settingsGiven = false;
+  // Values set by options, by their line (from 0), in place of the file's.
+  std::vector<std::pair<size_t, double>> settings;
+  bool printSettings = false;  // write the settings in effect and stop
   std::string outFolder;            // empty: the current folder
   std::optional<uint64_t> seed;     // none: one from the system's entropy
   int threads = 1;

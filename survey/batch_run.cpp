@@ -2,35 +2,51 @@
 // by the same procedures as in the window on the console runtime. The header
 // and the final result go to standard output, the progress to standard error.
 #include <array>
+#include <cstdio>
 #include <random>
 
 #include "core/run_blocks.h"
 #include "survey/tarnquist.h"
 
 namespace survey {
-namespace {
 
-// The nine values of "Retention.ini", one per line, in the order the window
-// program reads and saves them.
-constexpr double kInt32Max = 2147483647.0;
-constexpr std::array<rt::SettingsField, 9> kSettingsFields = {{
-    {"the kind of numbers (1 random, 2 distinct, 3 consecutive)", 1, 3, true},
-    {"the magic lines (0 none, or 1 rows + 2 columns + 4 diagonals)", 0, 7, true},
-    {"the lake choice (0 no, 1 yes)", 0, 1, true},
-    {"the order", 3, 250, true},
-    {"the lowest number", 0, kInt32Max, true},
-    {"the highest number", 0, kInt32Max, true},
-    {"the number of squares", 1, 9223372036854774784.0, true},  // the run loop's limit
-    {"the squares to show (0 none, 1 minima, 2 maxima, 3 both)", 0, 3, true},
-    {"the files to create (0 none, 1 squares, 2 retention data, 3 both)", 0, 3, true},
-}};
+std::span<const rt::SettingsField> BatchSettingsFields() {
+  constexpr double kInt32Max = 2147483647.0;
+  static constexpr rt::SettingsField kFields[] = {
+      {"the kind of numbers (1 random, 2 distinct, 3 consecutive)", 1, 3, true, "numbers",
+       "random|distinct|consecutive"},
+      {"the magic lines (0 none, or 1 rows + 2 columns + 4 diagonals)", 0, 7, true, "magic",
+       "rows|columns|diagonals", true},
+      {"the lake choice (0 no, 1 yes)", 0, 1, true, "lake", "no|yes"},
+      {"the order", 3, 250, true, "order"},
+      {"the lowest number", 0, kInt32Max, true, "from"},
+      {"the highest number", 0, kInt32Max, true, "to"},
+      {"the number of squares", 1, 9223372036854774784.0, true, "count"},  // the run loop's limit
+      {"the squares to show (0 none, 1 minima, 2 maxima, 3 both)", 0, 3, true, "show",
+       "none|minima|maxima|both"},
+      {"the files to create (0 none, 1 squares, 2 retention data, 3 both)", 0, 3, true, "files",
+       "none|squares|data|both"},
+  };
+  return kFields;
+}
 
-}  // namespace
-
-bool Tarnquist::LoadBatchSettings(const std::string& path, SurveyOptions& options,
+bool Tarnquist::LoadBatchSettings(const BatchRequest& request, SurveyOptions& options,
                                   rt::ConsoleRuntime& console) {
-  std::array<double, kSettingsFields.size()> values{};
-  if (!console.ReadSettings(path, kSettingsChannel, kSettingsFields, values)) return false;
+  // The window's defaults, then the file's lines, then the options' values.
+  const SurveyOptions defaults;
+  std::array<double, 9> values = {
+      double(defaults.NumbersChoice), double(defaults.MagicChoice), double(defaults.LakeChoice),
+      defaults.OrderEntry,            defaults.LowEntry,            defaults.HighEntry,
+      defaults.CountEntry,            double(defaults.ShowChoice),  double(defaults.FilesChoice)};
+  const bool fileNeeded = request.settingsGiven || request.settings.empty();
+  if ((fileNeeded || console.FileExists(request.settingsFile)) &&
+      !console.ReadSettings(request.settingsFile, kSettingsChannel, BatchSettingsFields(), values))
+    return false;
+  for (const auto& [line, value] : request.settings) values[line] = value;
+  if (request.printSettings) {
+    const std::string text = rt::SettingsText(values);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
   options.NumbersChoice = static_cast<int32_t>(values[0]);
   options.MagicChoice = static_cast<int32_t>(values[1]);
   options.LakeChoice = static_cast<int32_t>(values[2]);
@@ -47,7 +63,8 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   SetupWindow(kVersionText);
   SetDefaults();
   SurveyOptions options;
-  if (!LoadBatchSettings(request.settingsFile, options, console)) return rt::kStatusRefused;
+  if (!LoadBatchSettings(request, options, console)) return rt::kStatusRefused;
+  if (request.printSettings) return rt::kStatusDone;
   DeriveRunParameters(options);
   // A part of the run: its first square opens a block, so that it draws the
   // squares the whole run would draw there.

@@ -55,9 +55,12 @@ class Tarnquist {
   // be); returns the exit status: 0 done, 1 a file could not be written, 2 a
   // bad settings file (nothing written).
   int RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console);
-  // Reads every value of the settings file, each checked; false after the
-  // fault (file, line, what was expected) was told.
-  bool LoadBatchSettings(const std::string& path, SurveyOptions& options,
+  // Reads every value of the settings file, each checked, and takes the
+  // values the options set in place of its lines (with such options and no
+  // --settings, a missing default file stands for the window's defaults);
+  // false after the fault (file, line, what was expected) was told. With
+  // --print-settings the settings in effect go to standard output.
+  bool LoadBatchSettings(const BatchRequest& request, SurveyOptions& options,
                          rt::ConsoleRuntime& console);
 
   // ---- census (census_run.cpp) ---------------------------------------------

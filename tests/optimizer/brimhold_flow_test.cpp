@@ -385,8 +385,9 @@ TEST_F(BrimholdFlow, BatchRefusesAStartFileItCannotUse) {
       << "Order,4\r\n\r\nmax\r\n0\r\n , 1, 2, 3, 4\r\n , 5, 6, 7, 8\r\n , 9,10,11,12\r\n ,13,14,15,16\r\n";
   std::vector<std::string> progress;
   auto tell = [&](std::string_view text) { progress.emplace_back(text); };
-  EXPECT_EQ(program_->RunBatch(p, "missing.csv", tell), 1);
-  EXPECT_EQ(program_->RunBatch(p, "four.csv", tell), 1);
+  // Refused as a bad settings file is: status 2, nothing written.
+  EXPECT_EQ(program_->RunBatch(p, "missing.csv", tell), 2);
+  EXPECT_EQ(program_->RunBatch(p, "four.csv", tell), 2);
   ASSERT_EQ(progress.size(), 2u);
   EXPECT_NE(progress[1].find("order 4"), std::string::npos);
   EXPECT_TRUE(SquaresFiles().empty());
