@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
       .Value("settings", "FILE", "settings of a batch run (default: Morvane.ini)")
       .Value("out", "DIR", "folder of a batch run's square file (default: the current one)")
       .Flag("yes", "in a batch run, write a file estimated at 1 GB or more without asking")
+      .Flag("json", "with --batch: standard output is one JSON summary of the run")
       .Value("seed", "N", "seed of the run's random squares (default: from the system)")
       .Value("threads", "N", "worker threads (default: the cores available, here " +
                                  std::to_string(parallel::AvailableCores()) + ")");
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
   if (!line.ReadNumber("seed", 0, UINT64_MAX, seed, std::cerr) ||
       !line.ReadNumber("threads", 1, 1024, threads, std::cerr))
     return cli::kUsageStatus;
-  for (const char* batchOnly : {"settings", "out", "yes"})
+  for (const char* batchOnly : {"settings", "out", "yes", "json"})
     if (line.Has(batchOnly) && !line.Has("batch"))
       return line.UsageError(std::string("option '--") + batchOnly + "' needs --batch", std::cerr);
   if (const auto option = cli::GivenSettingsOption(line, settingsFields); option && !line.Has("batch"))
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     if (line.Has("seed")) request.seed = seed;
     request.threads = static_cast<int>(threads);
     request.yes = line.Has("yes");
-    rt::ConsoleRuntime console({.program = "morvane", .answerYes = request.yes});
+    rt::ConsoleRuntime console({.program = "morvane", .answerYes = request.yes, .json = line.Has("json")});
     generator::Morvane program(console);
     return program.RunBatch(request, console);
   }

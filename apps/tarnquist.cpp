@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
       .Value("seed", "N", "seed of the run's random squares (default: from the system)")
       .Value("threads", "N", "worker threads (default: the cores available, here " +
                                  std::to_string(parallel::AvailableCores()) + ")")
+      .Flag("json", "with --batch, --census or --merge: standard output is one JSON summary of the run")
       .Value("plot", "DATAFILE",
              "draw the histogram of an existing data file as \"... histogram.png\" beside it");
   const auto settingsFields = survey::BatchSettingsFields();
@@ -64,11 +65,13 @@ int main(int argc, char** argv) {
     request.order = static_cast<int>(order);
     request.threads = static_cast<int>(threads);
     if (const auto out = line.Text("out")) request.outFolder = *out;
-    rt::ConsoleRuntime console({.program = "tarnquist"});
+    rt::ConsoleRuntime console({.program = "tarnquist", .json = line.Has("json")});
     survey::Tarnquist program(console);
     program.PictureWriter = picture::WriteHistogramPicture;
     return program.RunCensus(request, console);
   }
+  if (line.Has("json") && !line.Has("batch") && !line.Has("merge"))
+    return line.UsageError("option '--json' needs --batch, --census or --merge", std::cerr);
   for (const char* batchOnly : {"settings", "out", "squares"})
     if (line.Has(batchOnly) && !line.Has("batch"))
       return line.UsageError(std::string("option '--") + batchOnly + "' needs --batch", std::cerr);
@@ -80,7 +83,7 @@ int main(int argc, char** argv) {
   if (const auto outFolder = line.Text("merge")) {
     if (line.OperandList().empty())
       return line.UsageError("--merge needs the files to merge", std::cerr);
-    rt::ConsoleRuntime console({.program = "tarnquist"});
+    rt::ConsoleRuntime console({.program = "tarnquist", .json = line.Has("json")});
     survey::Tarnquist program(console);
     program.PictureWriter = picture::WriteHistogramPicture;
     return program.MergeRuns(*outFolder, line.OperandList(), console);
@@ -104,7 +107,7 @@ int main(int argc, char** argv) {
     }
     if (line.Has("seed")) request.seed = seed;
     request.threads = static_cast<int>(threads);
-    rt::ConsoleRuntime console({.program = "tarnquist"});
+    rt::ConsoleRuntime console({.program = "tarnquist", .json = line.Has("json")});
     survey::Tarnquist program(console);
     program.PictureWriter = picture::WriteHistogramPicture;
     return program.RunBatch(request, console);

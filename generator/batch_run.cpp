@@ -2,11 +2,13 @@
 // run by the same procedures as in the window on the console runtime, with
 // the same free-space checks (refused instead of asked, unless --yes) and the
 // same guarantee of whole squares when a stop or a write failure ends it.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <random>
 
 #include "generator/morvane.h"
+#include "runtime/console/json_summary.h"
 
 namespace generator {
 
@@ -82,7 +84,31 @@ int Morvane::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console) 
   // The calculation time with "** Done **", and the seed under it.
   console.Say(console.OutputRow(Rt.Screen().CursorRow() - 2));
   console.Say(console.OutputRow(Rt.Screen().CursorRow() - 1));
+  if (console.Json()) console.SayJson(SummaryJson(console.ExitStatus()));
   return console.ExitStatus();
+}
+
+std::string Morvane::SummaryJson(int status) const {
+  static constexpr const char* kModes[] = {"random", "distinct", "consecutive"};
+  std::vector<std::string> magic;
+  for (const auto& [bit, name] : {std::pair{1, "rows"}, {2, "columns"}, {4, "diagonals"}})
+    if (Square.MagicLines & bit) magic.emplace_back(name);
+  std::vector<std::string> files;
+  if (!Run.OutputFileName.empty() && Rt.FileExists(Run.OutputFileName)) files.push_back(Run.OutputFileName);
+  return rt::JsonObject()
+      .Add("program", "morvane")
+      .Add("mode", "batch")
+      .Add("order", Square.Order)
+      .Add("numbers", kModes[std::clamp(Square.NumberMode, 0, 2)])
+      .Add("from", int64_t{Square.LowNumber})
+      .Add("to", int64_t{Square.HighNumber})
+      .AddJson("magic", rt::JsonStrings(magic))
+      .Add("squares", Writer.SquaresWritten())
+      // As a string: a JSON reader's double does not hold every 64-bit seed.
+      .Add("seed", std::to_string(Run.Seed))
+      .AddJson("files", rt::JsonStrings(files))
+      .Add("status", status)
+      .Text();
 }
 
 }  // namespace generator

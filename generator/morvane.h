@@ -74,6 +74,9 @@ class Morvane {
   void SaveOptions(const OptionEntries& entries);
   void AskOptions(OptionEntries& entries);
   void WriteSquare(const int32_t* cells);
+  // The JSON summary of a finished batch run (--json): kind, squares written,
+  // seed and file.
+  std::string SummaryJson(int status) const;
   // The next square from the workers; processes events while it waits and
   // shows the attempts when no square came for a second.
   const int32_t* AwaitSquare();

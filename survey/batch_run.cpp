@@ -123,6 +123,7 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   // The calculation time with "** Done **", then the seed under it.
   console.Say(console.OutputRow(Rt.Screen().CursorRow() - 2));
   console.Say(" Seed: " + std::to_string(seed));
+  if (console.Json()) console.SayJson(SummaryJson("batch", console.ExitStatus()));
   return console.ExitStatus();
 }
 

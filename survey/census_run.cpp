@@ -195,6 +195,7 @@ int Tarnquist::RunCensus(const CensusRequest& request, rt::ConsoleRuntime& conso
     console.Say(" " + HistogramPictureName(Run.DataFileName));
     console.Say(" " + Run.SquaresFileName);
   }
+  if (console.Json()) console.SayJson(SummaryJson("census", console.ExitStatus()));
   return console.ExitStatus();
 }
 

@@ -164,6 +164,7 @@ int Tarnquist::MergeRuns(const std::string& outFolder, const std::vector<std::st
   for (const std::string& gap : gaps) console.Say(" Gap: " + gap);
   console.Say(" " + Run.DataFileName);
   if (!squaresFiles.empty()) console.Say(" " + Run.SquaresFileName);
+  if (console.Json()) console.SayJson(SummaryJson("merge", rt::kStatusDone));
   return rt::kStatusDone;
 }
 

@@ -133,6 +133,11 @@ class Tarnquist {
   // (0 when no square was made).
   double RoundedAverage() const;
 
+  // ---- JSON summary (json_summary.cpp) --------------------------------------
+  // The summary of a finished batch run, census or merge ("batch", "census",
+  // "merge") as one JSON object, with the files of the run that exist.
+  std::string SummaryJson(std::string_view mode, int status) const;
+
   // ---- histogram picture (histogram_picture.cpp) ----------------------------
   // The histogram of the finished run, the classes the data file lists.
   HistogramData RunHistogram() const;

@@ -61,7 +61,14 @@ void ConsoleRuntime::RemoveUnusedFolder() {
 }
 
 void ConsoleRuntime::Say(std::string_view line) {
+  if (settings_.json) return;
   std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void ConsoleRuntime::SayJson(std::string_view summary) {
+  std::fwrite(summary.data(), 1, summary.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }

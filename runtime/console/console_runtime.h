@@ -24,6 +24,9 @@ namespace rt {
 struct ConsoleSettings {
   std::string program;      // begins every message on standard error
   bool answerYes = false;   // questions are answered with their first button
+  // --json: standard output carries only the run's JSON summary (SayJson);
+  // the header and result lines are left out.
+  bool json = false;
   // Redraws of the bar on a terminal, and plain lines elsewhere.
   std::chrono::milliseconds barPeriod{200};
   std::chrono::milliseconds linePeriod{5000};
@@ -44,7 +47,9 @@ class ConsoleRuntime final : public Runtime {
   ~ConsoleRuntime() override;
 
   // ---- for the batch flows --------------------------------------------------
-  void Say(std::string_view line);       // one line to standard output
+  void Say(std::string_view line);       // one line to standard output (none with json)
+  bool Json() const { return settings_.json; }
+  void SayJson(std::string_view summary);  // the JSON summary and a line end, to standard output
   void Complain(std::string_view text);  // "program: text" to standard error
   // A row of the unseen screen as a line of output: trailing blanks dropped,
   // and the window's key hint ("[Esc] = stop"), which a console has no use for.

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The README's recipe for reading result files, run on real files.
+"""The README's recipe for reading result files, run on real files, and the
+JSON summaries of the runs that wrote them.
 
-Usage: python_recipe_test.py TARNQUIST README.md
+Usage: python_recipe_test.py TARNQUIST MORVANE README.md
 
 Makes a census of the magic squares of order 4 and a seeded survey, then runs
 the README's recipe on their files where pandas is installed (reading the same
@@ -10,6 +11,7 @@ files' own totals and the squares' lines and water.
 """
 import csv
 import glob
+import json
 import os
 import re
 import subprocess
@@ -43,7 +45,7 @@ def csv_square(squares_file, which):
 
 
 def main():
-    program, readme = sys.argv[1], sys.argv[2]
+    program, morvane, readme = sys.argv[1], sys.argv[2], sys.argv[3]
     namespace = {}
     try:
         import pandas  # noqa: F401
@@ -57,16 +59,23 @@ def main():
         print("pandas is not installed: reading the same blocks with the csv module")
 
     with tempfile.TemporaryDirectory() as folder:
-        runs = [[program, "--census", "magic", "--order", "4", "--out", "census"]]
+        runs = {"census": [program, "--census", "magic", "--order", "4", "--out", "census", "--json"]}
         with open(os.path.join(folder, "Retention.ini"), "w", newline="") as f:
             f.write("\r\n".join(["1", "0", "0", "9", "1", "81", "500", "3", "3"]) + "\r\n")
-        runs.append([program, "--batch", "--seed", "11", "--out", "survey"])
-        for run in runs:
-            subprocess.run(run, cwd=folder, check=True, capture_output=True)
+        runs["survey"] = [program, "--batch", "--seed", "11", "--out", "survey", "--json"]
+        summaries = {}
+        for name, run in runs.items():
+            done = subprocess.run(run, cwd=folder, check=True, capture_output=True, text=True)
+            summaries[name] = json.loads(done.stdout)
         for run in ("census", "survey"):
             data = glob.glob(os.path.join(folder, run, "* data.csv"))[0]
             squares = glob.glob(os.path.join(folder, run, "* squares.csv"))[0]
             totals = dict(line.split(",", 1) for line in plain_blocks(data)[3])
+            summary = summaries[run]
+            assert summary["squares"] == int(totals["Squares"]) and summary["total"] == totals["Total"], summary
+            assert (summary["minimum"], summary["maximum"]) == (int(totals["Minimum"]), int(totals["Maximum"]))
+            written = sorted(os.path.join(folder, run, f) for f in summary["files"])
+            assert written == sorted(glob.glob(os.path.join(folder, run, "*"))), (written, summary)
             read = classes(data)
             assert sum(n for _, n in read) == int(totals["Squares"]), (run, read[:3], totals)
             assert read == csv_classes(data), run
@@ -78,7 +87,19 @@ def main():
                 if run == "census":
                     sums = {sum(row) for row in cells} | {sum(col) for col in zip(*cells)}
                     assert sums == {34}, (which, cells)
-    print("the recipe reads the classes and squares of a census and a survey")
+        assert summaries["survey"]["seed"] == "11" and summaries["survey"]["ranges"] == [
+            {"seed": "11", "first": 0, "last": 499}], summaries["survey"]
+        assert summaries["census"]["classes"] * 8 == summaries["census"]["squares"] == 7040
+        # A merge and a Morvane run tell theirs too.
+        merged = subprocess.run([program, "--merge", "merged", *glob.glob(os.path.join(folder, "survey", "*.csv")),
+                                 "--json"], cwd=folder, check=True, capture_output=True, text=True)
+        assert json.loads(merged.stdout)["squares"] == 500, merged.stdout
+        made = subprocess.run([morvane, "--batch", "--order", "5", "--count", "3", "--seed", "2", "--out", "m",
+                               "--json"], cwd=folder, check=True, capture_output=True, text=True)
+        squares = json.loads(made.stdout)
+        assert squares["squares"] == 3 and len(squares["files"]) == 1, squares
+        assert os.path.exists(os.path.join(folder, "m", squares["files"][0])), squares
+    print("the recipe reads the classes and squares of a census and a survey; the summaries agree")
 
 
 if __name__ == "__main__":
