@@ -1,6 +1,7 @@
 // Brimhold, the optimizer: in a window on the Qt runtime, or with --batch on
 // the command line with its progress on standard error.
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -23,9 +24,14 @@ int main(int argc, char** argv) {
       .Value("seed", "S", "seed of the search (default: from the clock)")
       .Value("threads", "T", "search threads (default: the cores available, here " +
                                  std::to_string(parallel::AvailableCores()) + ")")
-      .Value("start", "FILE", "resume from the square in this squares file");
+      .Value("start", "FILE", "resume from the square in this squares file")
+      .Value("out", "DIR", "folder of a batch run's squares file (default: the current one)")
+      .Flag("json", "with --batch: standard output is one JSON summary of the run");
   if (const auto status = line.Parse(argc, argv)) return *status;
 
+  for (const char* batchOnly : {"out", "json"})
+    if (line.Has(batchOnly) && !line.Has("batch"))
+      return line.UsageError(std::string("option '--") + batchOnly + "' needs --batch", std::cerr);
   if (!line.Has("batch")) {
     auto runtime = rt::CreateQtRuntime(argc, argv, rt::WindowlessRun::Batch);
     optimizer::Brimhold program(*runtime);
@@ -53,9 +59,16 @@ int main(int argc, char** argv) {
   parameters.Minutes = *minutes;
   parameters.Threads = static_cast<int32_t>(threads);
 
-  rt::ConsoleRuntime console({.program = "brimhold"});
+  rt::ConsoleRuntime console({.program = "brimhold", .json = line.Has("json")});
   parameters.Seed = line.Has("seed") ? seed : console.Random().Next();
+  // The start file is named from where the program was started.
+  std::string start = line.Text("start").value_or("");
+  if (!start.empty()) start = std::filesystem::absolute(start).string();
+  if (const auto out = line.Text("out"); out && !console.EnterFolder(*out)) return rt::kStatusFileFailure;
   optimizer::Brimhold program(console);
-  return program.RunBatch(parameters, line.Text("start").value_or(""),
-                          [&console](std::string_view text) { console.Complain(text); });
+  const int status = program.RunBatch(
+      parameters, start, [&console](std::string_view text) { console.Complain(text); },
+      [&console](std::string_view text) { console.Say(text); });
+  if (console.Json()) console.SayJson(program.SummaryJson(status));
+  return status;
 }

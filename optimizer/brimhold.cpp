@@ -2,8 +2,12 @@
 // two window handlers; and the batch run on the same objects.
 #include "optimizer/brimhold.h"
 
+#include <cmath>
+
 #include "optimizer/start_square.h"
 #include "runtime/console/console_runtime.h"
+#include "runtime/console/json_summary.h"
+#include "runtime/numbers.h"
 
 namespace optimizer {
 
@@ -74,7 +78,8 @@ void Brimhold::Win_1_KeyPress(int key) {
 }
 
 int Brimhold::RunBatch(const RunParameters& parameters, std::string_view startFile,
-                       const std::function<void(std::string_view)>& progress) {
+                       const std::function<void(std::string_view)>& progress,
+                       const std::function<void(std::string_view)>& say) {
   Batch = true;
   batchProgress_ = progress;
   // A stop signal closes the program as the window's close button would:
@@ -101,8 +106,44 @@ int Brimhold::RunBatch(const RunParameters& parameters, std::string_view startFi
     }
   }
   if (!PrepareRun(parameters, start ? &start->Cells : nullptr)) return 1;
+  const auto tell = [&say](const std::string& line) {
+    if (say) say(line);
+  };
+  tell(" Order " + rt::IntText(Params.Order) + ", " + std::string(KindName(Params.Kind)) +
+       " squares of the numbers 1 to " + rt::IntText(int64_t{Params.Order} * Params.Order));
+  tell(" Search time in minutes: " + rt::RealText(Params.Minutes) +
+       ", threads: " + rt::IntText(Params.Threads));
   RunSearch();
-  return FinishRun() ? 0 : 1;
+  const int status = FinishRun() ? 0 : 1;
+  if (shownRetention_ >= 0)
+    tell(" Best Water Retention = " + rt::IntText(shownRetention_));
+  else
+    tell(" No magic square was found in the time given.");
+  if (FileWritten) tell(" Output-File: " + SquaresFileName);
+  tell(" Calculation time in s: " + rt::RealText(std::round((Rt.Timer() - StartTime) * 100.0) / 100.0) +
+       "   ** Done **");
+  tell(" Seed: " + std::to_string(Params.Seed));
+  return status;
+}
+
+std::string Brimhold::SummaryJson(int status) const {
+  std::vector<std::string> files;
+  if (FileWritten) files.push_back(SquaresFileName);
+  rt::JsonObject summary;
+  summary.Add("program", "brimhold")
+      .Add("mode", "batch")
+      .Add("order", Params.Order)
+      .Add("kind", KindName(Params.Kind))
+      .Add("minutes", Params.Minutes)
+      .Add("threads", Params.Threads)
+      // As a string: a JSON reader's double does not hold every 64-bit seed.
+      .Add("seed", std::to_string(Params.Seed))
+      .Add("retention", shownRetention_)
+      .Add("evaluations", Team ? static_cast<int64_t>(Team->Evaluations()) : int64_t{0})
+      .Add("improvements", Best ? Best->Improvements() : int64_t{0})
+      .AddJson("files", rt::JsonStrings(files))
+      .Add("status", status);
+  return summary.Text();
 }
 
 }  // namespace optimizer

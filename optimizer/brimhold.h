@@ -40,10 +40,16 @@ class Brimhold {
   // until the window is closed.
   void Main();
   // Batch mode: the given parameters, no dialog; progress lines go to
-  // `progress` (standard error), the file is written as in the window.
-  // Returns the process exit status: 0 when the file was written.
+  // `progress` (standard error), the header and the result to `say`
+  // (standard output), the file is written as in the window when a square
+  // was found. Returns the process exit status: 0 when done (the file
+  // written, or no square to write), 1 when the file could not be written,
+  // 2 for a start file that cannot be used.
   int RunBatch(const RunParameters& parameters, std::string_view startFile,
-               const std::function<void(std::string_view)>& progress);
+               const std::function<void(std::string_view)>& progress,
+               const std::function<void(std::string_view)>& say = {});
+  // The JSON summary of a finished batch run (--json).
+  std::string SummaryJson(int status) const;
 
   // ---- flow (brimhold.cpp) --------------------------------------------------
   void SetupWindow();

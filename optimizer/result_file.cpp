@@ -1,5 +1,6 @@
 // The squares file of a run: the parameter block, then the best square and
-// its water depths in a "max" block, laid out as Tarnquist's squares file.
+// its water depths in a "max" block, laid out as Tarnquist's squares file,
+// and the run's seed after them.
 #include "optimizer/brimhold.h"
 
 namespace optimizer {
@@ -15,7 +16,8 @@ bool Brimhold::WriteSquaresFile() {
          Grid.Write(Rt, ch,
                     {Params.Order, rt::DigitCount(int64_t{Params.Order} * Params.Order),
                      shownCells_.data(), shownWater_.WaterLevel.data(), 0},
-                    separator);
+                    separator) &&
+         Rt.WriteLine(ch, "Seed" + separator + std::to_string(Params.Seed));
   }
   if (ok && Rt.CloseFile(ch)) return true;
   std::string reason = Rt.Files().LastError(ch);

@@ -126,7 +126,9 @@ bool Brimhold::FinishRun() {
   // The last improvement may have come after the last look.
   if (Best->Retention() != shownRetention_) ShowBestSquare();
   ShowProgress();
-  FileWritten = WriteSquaresFile();
+  // A batch run that found no square writes no file: there is nothing to keep.
+  const bool nothingToKeep = Batch && shownRetention_ < 0;
+  FileWritten = !nothingToKeep && WriteSquaresFile();
   Finishing = false;
   RunFinished = true;
   if (CloseAfterFinish) {
@@ -134,13 +136,12 @@ bool Brimhold::FinishRun() {
     Rt.EndProgram();
   }
   if (Batch) {
-    if (FileWritten && shownRetention_ >= 0) {
+    if (FileWritten) {
       batchProgress_("best " + rt::IntText(shownRetention_) + " written to " + SquaresFileName);
-    } else if (FileWritten) {
-      batchProgress_("no magic square was found in the time given; " + SquaresFileName +
-                     " holds the parameters only");
+    } else if (nothingToKeep) {
+      batchProgress_("no magic square was found in the time given; no file was written");
     }
-    return FileWritten;
+    return FileWritten || nothingToKeep;
   }
   Rt.Locate(1, kBestRow + Params.Order + 2);
   if (FileWritten) {
@@ -155,6 +156,8 @@ bool Brimhold::FinishRun() {
   Rt.PrintNumber(std::round((Rt.Timer() - StartTime) * 100.0) / 100.0);
   Rt.PrintLine("  ** Done **");
   Rt.SetTextColor(0);
+  // The seed repeats the search (on one thread, exactly).
+  Rt.PrintLine(" Seed: " + std::to_string(Params.Seed));
   return FileWritten;
 }
 

@@ -123,6 +123,46 @@ TEST(ProgramCommandLine, BrimholdBatchWritesItsSquaresFile) {
   std::filesystem::remove_all(folder);
 }
 
+// Brimhold's batch runs keep Tarnquist's and Morvane's conventions: header and
+// result on standard output (with the seed), the file in --out, no file
+// without a square, and a JSON summary with --json.
+TEST(ProgramCommandLine, BrimholdBatchKeepsTheBatchConventions) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("brimhold-conventions-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const auto found = RunProgram({BRIMHOLD_PATH, "--batch", "--order", "4", "--kind", "magic", "--minutes",
+                                 "0.05", "--threads", "2", "--seed", "5", "--out", "results"},
+                                folder.string());
+  ASSERT_EQ(found.status, 0) << found.err;
+  EXPECT_EQ(found.out.rfind(" Order 4, magic squares of the numbers 1 to 16\n Search time in minutes: 0.05, threads: 2\n", 0), 0u)
+      << found.out;
+  EXPECT_NE(found.out.find("\n Best Water Retention = 15\n Output-File: Brimhold 4 magic "), std::string::npos)
+      << found.out;
+  EXPECT_TRUE(found.out.ends_with("   ** Done **\n Seed: 5\n")) << found.out;
+  size_t inResults = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "results")) {
+    ++inResults;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(text.ends_with("\r\nSeed,5\r\n")) << text;
+  }
+  EXPECT_EQ(inResults, 1u);
+
+  // No time, no square: nothing to write, and it says so.
+  const auto none = RunProgram({BRIMHOLD_PATH, "--batch", "--order", "9", "--kind", "magic", "--minutes", "0",
+                                "--seed", "5", "--out", "empty", "--json"},
+                               folder.string());
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_NE(none.err.find("no magic square was found in the time given; no file was written"), std::string::npos)
+      << none.err;
+  EXPECT_FALSE(std::filesystem::exists(folder / "empty") && !std::filesystem::is_empty(folder / "empty"));
+  EXPECT_EQ(none.out.rfind("{\"program\":\"brimhold\",\"mode\":\"batch\",\"order\":9,\"kind\":\"magic\"", 0), 0u)
+      << none.out;
+  EXPECT_NE(none.out.find("\"seed\":\"5\",\"retention\":-1,"), std::string::npos) << none.out;
+  EXPECT_NE(none.out.find("\"files\":[],\"status\":0}"), std::string::npos) << none.out;
+  std::filesystem::remove_all(folder);
+}
+
 // A stop signal during a long batch search writes the best square so far,
 // whole, before the program ends with the signal's status.
 TEST(ProgramCommandLine, BrimholdStopSignalsKeepTheBestSquare) {
@@ -155,7 +195,8 @@ TEST(ProgramCommandLine, BrimholdStopSignalsKeepTheBestSquare) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The retention told is the one in the file, and the depths grid is complete.
     EXPECT_NE(text.find("\r\nmax\r\n" + retention + "\r\n"), std::string::npos) << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8 + 2 + 7 + 1 + 7) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8 + 2 + 7 + 1 + 7 + 1) << text;
+    EXPECT_TRUE(text.ends_with("\r\nSeed,3\r\n")) << text;
     std::filesystem::remove_all(folder);
   }
 }

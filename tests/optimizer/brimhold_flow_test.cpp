@@ -82,8 +82,8 @@ class BrimholdFlow : public ::testing::Test {
     const int64_t written = std::stoll(text.substr(max + 5));
     EXPECT_EQ(written, optimizer_test::ReferenceRetention(square->Cells, n));
     EXPECT_EQ(written, program_->Best->Retention());
-    // The depths grid ends the file with its empty line.
-    EXPECT_TRUE(text.ends_with("\r\n\r\n"));
+    // The depths grid with its empty line, then the run's seed, end the file.
+    EXPECT_TRUE(text.ends_with("\r\n\r\nSeed," + std::to_string(program_->Params.Seed) + "\r\n")) << text;
     EXPECT_NE(text.find("\r\nwater\r\n"), std::string::npos);
   }
 
