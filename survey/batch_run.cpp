@@ -109,10 +109,47 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   console.SayScreen();
 
   const int64_t total = std::max<int64_t>(Params.SquareCount, 0);
+  // A stop signal to a seeded run (a scheduler's SIGTERM before it kills the job) keeps what
+  // is whole: the workers finish the blocks they hold, and the squares made
+  // from the run's first are written as a part of the run, with the range
+  // that completes it told. A second signal ends the run at once.
+  int64_t keptEnd = -1;
+  rt::WindowHandlers handlers;
+  handlers.Close = [this, &console, &keptEnd, &request] {
+    if (Run.WritingFiles & 1) {
+      Run.EndRequested = 255;
+      return;
+    }
+    if (workers_ && keptEnd < 0 && request.seed) {
+      keptEnd = workers_->Drain();
+      console.DeferStop();
+      console.Complain("stopping: the blocks of squares being made are finished and kept as a part "
+                       "of the run (a second signal ends at once, without files)");
+      return;
+    }
+    StopWorkers();
+    Rt.CloseWindow(1);
+    Rt.EndProgram();
+  };
+  Rt.SetHandlers(std::move(handlers));
   console.SetProgress([this, total] { return rt::ProgressCount{Run.SquaresDone, total}; });
   RunSurvey();
   console.EndProgress();
+  if (keptEnd >= 0 && Run.SquaresDone == 0) {
+    console.Complain("stopped before a square was made: nothing was written");
+    console.EndIfStopped();
+  }
   FinishRun();
+  if (keptEnd >= 0) {
+    const int64_t last = Run.FirstSquare + total - 1;
+    const std::string kept = rt::IntText(Run.FirstSquare) + ".." + rt::IntText(keptEnd - 1);
+    console.Complain("stopped: squares " + kept + " of seed " + std::to_string(seed) +
+                     " were made and written as a part of the run" +
+                     (keptEnd <= last ? "; --squares " + rt::IntText(keptEnd) + ".." + rt::IntText(last) +
+                                            " --seed " + std::to_string(seed) +
+                                            " makes the rest, and --merge joins the two"
+                                      : ""));
+  }
   console.EndIfStopped();
 
   // The last progress line (count and average), from the count on.

@@ -138,6 +138,13 @@ void SurveyWorkers::Stop() {
   }
 }
 
+int64_t SurveyWorkers::Drain() {
+  // Far past any run's blocks, and far from overflowing once multiplied.
+  constexpr int64_t kNoMoreBlocks = INT64_MAX / core::kBlockSquares / 2;
+  const int64_t claimed = nextBlock_.exchange(kNoMoreBlocks, std::memory_order_relaxed);
+  return std::clamp(std::min(claimed, kNoMoreBlocks) * core::kBlockSquares, first_, end_);
+}
+
 int64_t SurveyWorkers::SquaresMade() const {
   int64_t total = 0;
   for (const auto& worker : workers_) total += worker->Made.load(std::memory_order_relaxed);

@@ -43,6 +43,10 @@ class SurveyWorkers {
   void Resume() { pool_.Resume(); }
   // Stops the workers and waits for them (a square in progress is dropped).
   void Stop();
+  // Hands out no further blocks: the workers finish the blocks they hold and
+  // end. Returns the square after the last one they will have made, so that
+  // squares first .. that - 1 are all made: whole blocks from the first.
+  int64_t Drain();
   int Size() const { return pool_.Size(); }
   int Parked() const { return pool_.Parked(); }
   int Running() const { return pool_.Running(); }

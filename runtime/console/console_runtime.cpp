@@ -240,11 +240,20 @@ void ConsoleRuntime::PollEvents() {
   if (StopSignal() != 0) {
     // A close handler that writes its files may process events meanwhile:
     // it is delivered once and left to finish instead of being ended mid-file.
-    if (closing_) return;
+    if (closing_) {
+      // A handler that finishes its work first is ended by a second signal.
+      if (deferred_ && signals_.Count() > 1) {
+        Complain("a second stop signal: ending at once, without the result files");
+        EndProgram();
+      }
+      return;
+    }
     closing_ = true;
     // The close button's way: the program's handler ends it (Morvane first
-    // closes its square file on whole squares); without one, end here.
+    // closes its square file on whole squares); without one, end here. A
+    // handler that calls DeferStop finishes what it keeps and ends itself.
     DeliverClose();
+    if (deferred_) return;
     EndProgram();
   }
   if (!progress_) return;

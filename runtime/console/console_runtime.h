@@ -73,6 +73,10 @@ class ConsoleRuntime final : public Runtime {
   int ExitStatus() const { return exitStatus_; }
   // Ends the program as a stop request does, when one came (130/143).
   void EndIfStopped();
+  // For a close handler run by a stop signal: the program finishes what it
+  // can keep and then ends itself (EndIfStopped); a second signal ends it at
+  // once, without files.
+  void DeferStop() { deferred_ = true; }
 
   // ---- the runtime ------------------------------------------------------------
   void OpenWindow(std::string_view caption, std::string_view fontFace, int points,
@@ -120,6 +124,7 @@ class ConsoleRuntime final : public Runtime {
   ConsoleSettings settings_;
   bool windowOpen_ = false;
   bool closing_ = false;  // the close handler of a stop signal is running
+  bool deferred_ = false;  // ... and asked to finish before the program ends
   bool errorIsTerminal_ = false;
   int exitStatus_ = kStatusDone;
   std::string dialogCaption_;

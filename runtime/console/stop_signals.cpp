@@ -26,8 +26,10 @@ void StopSignals::Watch() {
   const timespec wait{static_cast<time_t>(nanos / 1000000000), static_cast<long>(nanos % 1000000000)};
   while (!stop_.load(std::memory_order_relaxed)) {
     const int signal = sigtimedwait(&stopSet_, nullptr, &wait);
-    if (signal > 0 && received_.load(std::memory_order_relaxed) == 0)
-      received_.store(signal, std::memory_order_release);
+    if (signal > 0) {
+      if (received_.load(std::memory_order_relaxed) == 0) received_.store(signal, std::memory_order_release);
+      count_.fetch_add(1, std::memory_order_release);
+    }
     due_.store(true, std::memory_order_relaxed);
   }
 }

@@ -23,6 +23,8 @@ class StopSignals {
 
   // The signal received (SIGINT or SIGTERM), 0 while none came.
   int Received() const { return received_.load(std::memory_order_acquire); }
+  // How many stop signals came.
+  int Count() const { return count_.load(std::memory_order_acquire); }
 
  private:
   void Watch();
@@ -30,6 +32,7 @@ class StopSignals {
   std::atomic<bool>& due_;
   const std::chrono::milliseconds period_;
   std::atomic<int> received_{0};
+  std::atomic<int> count_{0};
   std::atomic<bool> stop_{false};
   sigset_t stopSet_;
   sigset_t previousMask_;

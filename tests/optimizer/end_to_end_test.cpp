@@ -94,7 +94,11 @@ TEST(EndToEnd, RealWindowRunWritesTheBestSquare) {
     const size_t max = text.find("max\r\n");
     ASSERT_NE(max, std::string::npos);
     EXPECT_EQ(std::stoll(text.substr(max + 5)), optimizer_test::ReferenceRetention(square->Cells, 5));
-    EXPECT_TRUE(text.ends_with("\r\n\r\n"));
+    // The depths grid with its empty line, then the run's seed, end the file.
+    const size_t seed = text.rfind("\r\n\r\nSeed,");
+    ASSERT_NE(seed, std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("\r\n")) << text;
+    EXPECT_EQ(text.find("\r\n", seed + 4), text.size() - 2) << text;
   }
 }
 
