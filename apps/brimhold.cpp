@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   rt::ConsoleRuntime console({.program = "brimhold"});
   parameters.Seed = line.Has("seed") ? seed : console.Random().Next();
   optimizer::Brimhold program(console);
+  console.SetStopReport([&program] { return program.StopReport(); });
   return program.RunBatch(parameters, line.Text("start").value_or(""),
                           [&console](std::string_view text) { console.Complain(text); });
 }

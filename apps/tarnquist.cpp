@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     if (const auto out = line.Text("out")) request.outFolder = *out;
     rt::ConsoleRuntime console({.program = "tarnquist"});
     survey::Tarnquist program(console);
-    program.PictureWriter = picture::WriteHistogramPicture;
+    program.PictureWriter = picture::EncodeHistogramPicture;
     return program.RunCensus(request, console);
   }
   if (line.Has("order")) return line.UsageError("option '--order' needs --census", std::cerr);
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
       return line.UsageError("--merge needs the files to merge", std::cerr);
     rt::ConsoleRuntime console({.program = "tarnquist"});
     survey::Tarnquist program(console);
-    program.PictureWriter = picture::WriteHistogramPicture;
+    program.PictureWriter = picture::EncodeHistogramPicture;
     return program.MergeRuns(*outFolder, line.OperandList(), console);
   }
   if (line.Has("batch")) {
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     request.threads = static_cast<int>(threads);
     rt::ConsoleRuntime console({.program = "tarnquist"});
     survey::Tarnquist program(console);
-    program.PictureWriter = picture::WriteHistogramPicture;
+    program.PictureWriter = picture::EncodeHistogramPicture;
     return program.RunBatch(request, console);
   }
 
@@ -103,6 +103,6 @@ int main(int argc, char** argv) {
   program.Params.SeedGiven = line.Has("seed");
   program.Params.Seed = seed;
   program.Params.Threads = static_cast<int32_t>(threads);
-  program.PictureWriter = picture::WriteHistogramPicture;
+  program.PictureWriter = picture::EncodeHistogramPicture;
   program.Main();
 }

@@ -28,6 +28,16 @@ int Morvane::ThreadCount() const {
 void Morvane::RunGeneration() {
   Writer.Prepare(Square.Order, Square.HighNumber, Run.Separator.front());
   if (!Writer.Open(Rt.Files(), kSquareChannel, Run.OutputFileName)) StopOnFileFailure();
+  // A file of that name exists: the squares go to the free name the writer took.
+  if (Writer.Path() != Run.OutputFileName) {
+    Run.OutputFileName = Writer.Path();
+    Rt.Locate(1, Run.OutputFileRow);
+    Rt.PrintText(" Output-File: ");
+    Rt.SetTextColor(kDarkBlue);
+    Rt.PrintText(" ");
+    Rt.PrintLine(Run.OutputFileName);
+    Rt.SetTextColor(kBlack);
+  }
   Workers.Start(Square, Run.Seed, ThreadCount(), Run.SquareCount);
   do {
     const int64_t k = std::min<int64_t>(Run.SquareCount, Run.BatchSize);

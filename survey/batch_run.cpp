@@ -2,6 +2,9 @@
 // by the same procedures as in the window on the console runtime. The header
 // and the final result go to standard output, the progress to standard error.
 #include <array>
+#include <optional>
+#include <string>
+#include <vector>
 #include <random>
 
 #include "core/run_blocks.h"
@@ -25,7 +28,66 @@ constexpr std::array<rt::SettingsField, 9> kSettingsFields = {{
     {"the files to create (0 none, 1 squares, 2 retention data, 3 both)", 0, 3, true},
 }};
 
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
+std::string NumbersWord(int32_t mode) {
+  return mode == 0 ? "random" : mode == 1 ? "distinct" : "consecutive";
+}
+
 }  // namespace
+
+std::optional<std::string> Tarnquist::UnsuitableChoice() const {
+  // The start screen's warning: a lake ring of the highest numbers leaves
+  // magic lines too little room below order 12, and such a run never
+  // finishes a square.
+  if ((Square.LakeFlag & 1) && Square.MagicLines != 0 && Square.Order < 12)
+    return "magic squares of orders < 12 are not suitable for lakes (order " +
+           rt::IntText(Square.Order) +
+           "); choose order 12 or more, or no magic lines, or no lake";
+  return std::nullopt;
+}
+
+std::vector<std::string> Tarnquist::ChangedValues(const SurveyOptions& options) const {
+  std::vector<std::string> changes;
+  const core::SquareState& s = Square;
+  if (RoundClamped(options.OrderEntry, 3, 250) != s.Order)
+    changes.push_back("the order " + rt::RealText(options.OrderEntry) + " is run as " +
+                      rt::IntText(s.Order) + " (magic lines with a lake need order 9 or more)");
+  if (options.NumbersChoice - 1 != s.NumberMode)
+    changes.push_back(NumbersWord(options.NumbersChoice - 1) + " numbers are run as " +
+                      NumbersWord(s.NumberMode) + " numbers (the lake needs consecutive numbers)");
+  if (options.LowEntry != s.LowNumber || options.HighEntry != s.HighNumber)
+    changes.push_back("the numbers " + rt::RealText(options.LowEntry) + " to " +
+                      rt::RealText(options.HighEntry) + " are run as " + rt::IntText(s.LowNumber) +
+                      " to " + rt::IntText(s.HighNumber) + " (what " + NumbersWord(s.NumberMode) +
+                      " numbers of order " + rt::IntText(s.Order) + " need)");
+  return changes;
+}
+
+std::string Tarnquist::StopReport(int64_t total) const {
+  if (!Run.FilesWritten.empty())
+    return "the run of " + rt::IntText(Run.SquaresDone) +
+           " squares was complete, and its result files were written: " + NameList(Run.FilesWritten);
+  if (Run.RunFinished & 1)
+    return "the run of " + rt::IntText(Run.SquaresDone) + " squares was complete; " +
+           (Params.CreateFiles > 0 ? "no result file could be written" : "no result files were asked for");
+  return "after " + rt::IntText(Run.SquaresDone) + " of " + rt::IntText(total) +
+         " squares; no result file was written";
+}
+
+void Tarnquist::TellClash(const std::string& plannedData, const std::string& plannedSquares,
+                          rt::ConsoleRuntime& console) const {
+  const bool dataMoved = (Params.CreateFiles & kDataFile) && Run.DataFileName != plannedData;
+  const bool squaresMoved = (Params.CreateFiles & kSquaresFile) && Run.SquaresFileName != plannedSquares;
+  if (!dataMoved && !squaresMoved || Run.FilesWritten.empty()) return;
+  console.Complain("result files of this name exist already (" +
+                   (dataMoved ? plannedData : plannedSquares) +
+                   "); this run's files were named " + NameList(Run.FilesWritten));
+}
 
 bool Tarnquist::LoadBatchSettings(const std::string& path, SurveyOptions& options,
                                   rt::ConsoleRuntime& console) {
@@ -49,6 +111,12 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   SurveyOptions options;
   if (!LoadBatchSettings(request.settingsFile, options, console)) return rt::kStatusRefused;
   DeriveRunParameters(options);
+  if (const std::optional<std::string> reason = UnsuitableChoice()) {
+    console.Complain(request.settingsFile + ": " + *reason);
+    return rt::kStatusRefused;
+  }
+  for (const std::string& change : ChangedValues(options))
+    console.Complain(request.settingsFile + ": " + change);
   // A part of the run: its first square opens a block, so that it draws the
   // squares the whole run would draw there.
   int64_t firstSquare = 0;
@@ -93,9 +161,12 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
 
   const int64_t total = std::max<int64_t>(Params.SquareCount, 0);
   console.SetProgress([this, total] { return rt::ProgressCount{Run.SquaresDone, total}; });
+  console.SetStopReport([this, total] { return StopReport(total); });
+  const std::string plannedData = Run.DataFileName, plannedSquares = Run.SquaresFileName;
   RunSurvey();
   console.EndProgress();
   FinishRun();
+  TellClash(plannedData, plannedSquares, console);
   console.EndIfStopped();
 
   // The last progress line (count and average), from the count on.
