@@ -21,8 +21,7 @@ int main(int argc, char** argv) {
       .Value("kind", "KIND", "magic (rows, columns, diagonals) or semi (rows, columns)")
       .Value("minutes", "M", "minutes to search")
       .Value("seed", "S", "seed of the search (default: from the clock)")
-      .Value("threads", "T", "search threads (default: the cores available, here " +
-                                 std::to_string(parallel::AvailableCores()) + ")")
+      .ThreadsOption(parallel::AvailableCores(), "T")
       .Value("start", "FILE", "resume from the square in this squares file");
   if (const auto status = line.Parse(argc, argv)) return *status;
 
@@ -40,7 +39,7 @@ int main(int argc, char** argv) {
     return line.UsageError("--batch needs --order, --kind and --minutes", std::cerr);
   if (!line.ReadNumber("order", optimizer::kMinOrder, optimizer::kMaxOrder, order, std::cerr) ||
       !line.ReadNumber("seed", 0, UINT64_MAX, seed, std::cerr) ||
-      !line.ReadNumber("threads", 1, optimizer::kMaxThreads, threads, std::cerr))
+      !line.ReadThreads(threads, std::cerr))
     return cli::kUsageStatus;
   const std::optional<double> minutes = rt::TextValue(*line.Text("minutes"));
   if (!minutes || !(*minutes >= 0 && *minutes <= 1.0e6))

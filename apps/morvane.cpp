@@ -18,12 +18,11 @@ int main(int argc, char** argv) {
       .Value("out", "DIR", "folder of a batch run's square file (default: the current one)")
       .Flag("yes", "in a batch run, write a file estimated at 1 GB or more without asking")
       .Value("seed", "N", "seed of the run's random squares (default: from the system)")
-      .Value("threads", "N", "worker threads (default: the cores available, here " +
-                                 std::to_string(parallel::AvailableCores()) + ")");
+      .ThreadsOption(parallel::AvailableCores());
   if (const auto status = line.Parse(argc, argv)) return *status;
   uint64_t seed = 0, threads = static_cast<uint64_t>(parallel::AvailableCores());
   if (!line.ReadNumber("seed", 0, UINT64_MAX, seed, std::cerr) ||
-      !line.ReadNumber("threads", 1, 1024, threads, std::cerr))
+      !line.ReadThreads(threads, std::cerr))
     return cli::kUsageStatus;
   for (const char* batchOnly : {"settings", "out", "yes"})
     if (line.Has(batchOnly) && !line.Has("batch"))

@@ -5,6 +5,7 @@
 
 #include "cli/command_line.h"
 #include "parallel/available_cores.h"
+#include "parallel/thread_cap.h"
 #include "picture/histogram_picture.h"
 #include "picture/plot_command.h"
 #include "runtime/console/console_runtime.h"
@@ -27,8 +28,7 @@ int main(int argc, char** argv) {
       .Value("order", "N", "order of the census's squares (3 and 4; 5 for magic and associative)")
       .Value("merge", "OUT_DIR", "merge the result files of runs of one kind into OUT_DIR")
       .Value("seed", "N", "seed of the run's random squares (default: from the system)")
-      .Value("threads", "N", "worker threads (default: the cores available, here " +
-                                 std::to_string(parallel::AvailableCores()) + ")")
+      .ThreadsOption(parallel::AvailableCores())
       .Value("plot", "DATAFILE",
              "draw the histogram of an existing data file as \"... histogram.png\" beside it");
   if (const auto status = line.Parse(argc, argv)) return *status;
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   }
   uint64_t seed = 0, threads = static_cast<uint64_t>(parallel::AvailableCores());
   if (!line.ReadNumber("seed", 0, UINT64_MAX, seed, std::cerr) ||
-      !line.ReadNumber("threads", 1, 1024, threads, std::cerr))
+      !line.ReadThreads(threads, std::cerr))
     return cli::kUsageStatus;
   if (const auto kindText = line.Text("census")) {
     survey::CensusRequest request;
@@ -55,9 +55,11 @@ int main(int argc, char** argv) {
     if (!line.OperandList().empty())
       return line.UsageError("--census takes no files", std::cerr);
     request.order = static_cast<int>(order);
-    request.threads = static_cast<int>(threads);
     if (const auto out = line.Text("out")) request.outFolder = *out;
     rt::ConsoleRuntime console({.program = "tarnquist"});
+    const parallel::ThreadChoice choice = parallel::FitThreads(static_cast<int64_t>(threads), 0);
+    if (!choice.note.empty()) console.Tell(choice.note);
+    request.threads = choice.threads;
     survey::Tarnquist program(console);
     program.PictureWriter = picture::EncodeHistogramPicture;
     return program.RunCensus(request, console);

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "generator/morvane.h"
-#include "parallel/available_cores.h"
+#include "parallel/thread_cap.h"
+#include "parallel/thread_cap.h"
 
 namespace generator {
 
@@ -22,7 +23,11 @@ constexpr std::chrono::seconds kQuietTime{1};
 }  // namespace
 
 int Morvane::ThreadCount() const {
-  return Run.Threads > 0 ? Run.Threads : parallel::AvailableCores();
+  // A worker holds the squares it has made and not yet handed over.
+  const int64_t bytesPerWorker = int64_t{16} * Square.CellCount + (int64_t{1} << 20);
+  const parallel::ThreadChoice choice = parallel::FitThreads(Run.Threads, bytesPerWorker);
+  if (!choice.note.empty()) Rt.Tell(choice.note);
+  return choice.threads;
 }
 
 void Morvane::RunGeneration() {

@@ -106,6 +106,7 @@ class ConsoleRuntime final : public Runtime {
   double Timer() const override;
   std::string DateText() const override;
   std::string TimeText() const override;
+  void Tell(std::string_view text) override { Complain(text); }
   [[noreturn]] void EndProgram() override;
 
  protected:
