@@ -40,13 +40,13 @@ std::string NumbersWord(int32_t mode) {
 
 }  // namespace
 
-std::optional<std::string> Tarnquist::UnsuitableChoice() const {
+std::optional<std::string> Tarnquist::UnsuitableChoice(const SurveyOptions& options) const {
   // The start screen's warning: a lake ring of the highest numbers leaves
   // magic lines too little room below order 12, and such a run never
   // finishes a square.
   if ((Square.LakeFlag & 1) && Square.MagicLines != 0 && Square.Order < 12)
     return "magic squares of orders < 12 are not suitable for lakes (order " +
-           rt::IntText(Square.Order) +
+           rt::RealText(options.OrderEntry) +
            "); choose order 12 or more, or no magic lines, or no lake";
   return std::nullopt;
 }
@@ -111,7 +111,7 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   SurveyOptions options;
   if (!LoadBatchSettings(request.settingsFile, options, console)) return rt::kStatusRefused;
   DeriveRunParameters(options);
-  if (const std::optional<std::string> reason = UnsuitableChoice()) {
+  if (const std::optional<std::string> reason = UnsuitableChoice(options)) {
     console.Complain(request.settingsFile + ": " + *reason);
     return rt::kStatusRefused;
   }

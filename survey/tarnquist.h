@@ -64,7 +64,7 @@ class Tarnquist {
                          rt::ConsoleRuntime& console);
   // Why the run's choices cannot give a square (the start screen's warning),
   // or nothing when they can.
-  std::optional<std::string> UnsuitableChoice() const;
+  std::optional<std::string> UnsuitableChoice(const SurveyOptions& options) const;
   // The values of `options` that the run parameters changed, each told as
   // "the order 8 is run as 9 (...)".
   std::vector<std::string> ChangedValues(const SurveyOptions& options) const;

@@ -219,7 +219,9 @@ void ConsoleRuntime::WaitEvent() {
   windowOpen_ = false;
 }
 
-double ConsoleRuntime::DiskFreeSpace() const { return FreeBytesOfCurrentFolder(); }
+double ConsoleRuntime::DiskFreeSpace() const {
+  return settings_.freeSpace ? settings_.freeSpace() : FreeBytesOfCurrentFolder();
+}
 
 std::string ConsoleRuntime::ProgramFolder() const {
   std::error_code error;

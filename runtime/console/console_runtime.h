@@ -33,6 +33,9 @@ struct ConsoleSettings {
   // The height WindowHeight reports: what a program that draws (for a
   // picture painted from the screen model) lays its drawing out for.
   int windowHeight = 0;
+  // The bytes DiskFreeSpace reports; unset: those of the current folder's
+  // drive. Lets a test run on a small disk without one.
+  std::function<double()> freeSpace;
 };
 
 // Exit statuses of a batch run.
