@@ -62,6 +62,12 @@ int main(int argc, char** argv) {
     request.threads = choice.threads;
     survey::Tarnquist program(console);
     program.PictureWriter = picture::EncodeHistogramPicture;
+    console.SetStopReport([&program] {
+      std::string files;
+      for (const std::string& file : program.Run.FilesWritten) files += (files.empty() ? "" : ", ") + file;
+      return files.empty() ? std::string("no result file was written")
+                           : "the census was complete, and its result files were written: " + files;
+    });
     return program.RunCensus(request, console);
   }
   if (line.Has("order")) return line.UsageError("option '--order' needs --census", std::cerr);
