@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
     program.PictureWriter = picture::EncodeHistogramPicture;
     console.SetStopReport([&program] {
       std::string files;
-      for (const std::string& file : program.Run.FilesWritten) files += (files.empty() ? "" : ", ") + file;
+      for (const std::string& file : program.Run.FilesWritten)
+        files += (files.empty() ? "" : ", ") + file;
       return files.empty() ? std::string("no result file was written")
                            : "the census was complete, and its result files were written: " + files;
     });

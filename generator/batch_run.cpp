@@ -72,8 +72,8 @@ int Morvane::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console) 
   console.EndIfStopped();
 
   if (Run.OutputFileName != Run.PlannedFileName)
-    console.Complain("a file named " + Run.PlannedFileName + " exists: the squares were written to " +
-                     Run.OutputFileName);
+    console.Complain("a file named " + Run.PlannedFileName +
+                     " exists: the squares were written to " + Run.OutputFileName);
   console.Say(" Squares written: " + rt::IntText(Writer.SquaresWritten()));
   // The calculation time with "** Done **", and the seed under it.
   console.Say(console.OutputRow(Rt.Screen().CursorRow() - 2));

@@ -36,7 +36,8 @@ bool Brimhold::WriteSquaresFile() {
 
 std::string Brimhold::StopReport() const {
   if (!FileWritten) return "no squares file was written";
-  if (shownRetention_ < 0) return SquaresFileName + " was written without a square (none found yet)";
+  if (shownRetention_ < 0)
+    return SquaresFileName + " was written without a square (none found yet)";
   return "the best square so far, retention " + rt::IntText(shownRetention_) + ", was written to " +
          SquaresFileName;
 }

@@ -43,7 +43,12 @@ int TakeName(const std::string& from, const std::string& to, bool& linked) {
   if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS && error != EMLINK) return error;
   linked = false;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  return errno;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system with neither: look, then rename. Only a file made in the
+  // instant between the two can be replaced.
+  struct stat info;
+  if (::lstat(to.c_str(), &info) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 // Undoes TakeName: the file keeps only its first name.
@@ -300,7 +305,8 @@ std::string FileChannels::Path(int channel) const {
 }
 
 bool FileChannels::Finish(int channel) {
-  if (!IsOpen(channel) || channels_[channel]->mode != FileMode::CreatingWhole) return IsHeld(channel);
+  if (!IsOpen(channel) || channels_[channel]->mode != FileMode::CreatingWhole)
+    return IsHeld(channel);
   Channel& c = *channels_[channel];
   bool ok = c.FlushBuffer() && !c.failed;
   if (ok) {

@@ -71,10 +71,12 @@ std::vector<std::string> Tarnquist::ChangedValues(const SurveyOptions& options) 
 std::string Tarnquist::StopReport(int64_t total) const {
   if (!Run.FilesWritten.empty())
     return "the run of " + rt::IntText(Run.SquaresDone) +
-           " squares was complete, and its result files were written: " + NameList(Run.FilesWritten);
+           " squares was complete, and its result files were written: " +
+           NameList(Run.FilesWritten);
   if (Run.RunFinished & 1)
     return "the run of " + rt::IntText(Run.SquaresDone) + " squares was complete; " +
-           (Params.CreateFiles > 0 ? "no result file could be written" : "no result files were asked for");
+           (Params.CreateFiles > 0 ? "no result file could be written"
+                                   : "no result files were asked for");
   return "after " + rt::IntText(Run.SquaresDone) + " of " + rt::IntText(total) +
          " squares; no result file was written";
 }
@@ -82,7 +84,8 @@ std::string Tarnquist::StopReport(int64_t total) const {
 void Tarnquist::TellClash(const std::string& plannedData, const std::string& plannedSquares,
                           rt::ConsoleRuntime& console) const {
   const bool dataMoved = (Params.CreateFiles & kDataFile) && Run.DataFileName != plannedData;
-  const bool squaresMoved = (Params.CreateFiles & kSquaresFile) && Run.SquaresFileName != plannedSquares;
+  const bool squaresMoved =
+      (Params.CreateFiles & kSquaresFile) && Run.SquaresFileName != plannedSquares;
   if (!dataMoved && !squaresMoved || Run.FilesWritten.empty()) return;
   console.Complain("result files of this name exist already (" +
                    (dataMoved ? plannedData : plannedSquares) +

@@ -39,8 +39,9 @@ struct HistogramData {
 // `path`, which the program then writes with the rest of its result set;
 // false with the reason when it cannot be drawn. Supplied by the program's
 // main(), since drawing needs the window system's painting.
-using HistogramPictureWriter = std::function<bool(
-    const HistogramData& histogram, const std::string& path, std::string& png, std::string& reason)>;
+using HistogramPictureWriter =
+    std::function<bool(const HistogramData& histogram, const std::string& path, std::string& png,
+                       std::string& reason)>;
 
 // Width of the histogram classes of a run: 1 while the greatest possible
 // retention, (high - low)(n - 2)^2, is at most 10,000; otherwise the first of

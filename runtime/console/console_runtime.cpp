@@ -242,7 +242,8 @@ void ConsoleRuntime::EndProgram() {
   const int signal = StopSignal();
   if (signal != 0) {
     files_.DiscardAll();
-    if (stopReport_) Complain(std::string("stopped by ") + StopSignalName(signal) + ": " + stopReport_());
+    if (stopReport_)
+      Complain(std::string("stopped by ") + StopSignalName(signal) + ": " + stopReport_());
   } else {
     files_.CloseAll();
   }

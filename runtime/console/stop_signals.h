@@ -2,12 +2,12 @@
 // SIGINT, SIGTERM and SIGHUP (the terminal or SSH session went away) as
 // requests to stop, without a signal handler: they are blocked in the
 // process's threads (those started later inherit the mask) and one thread of
-// this object waits for them with sigtimedwait. SIGPIPE is ignored while the
-// object lives: a closed standard output or error then gives EPIPE on write,
-// which the console runtime tells once, instead of ending the process. Between signals
-// it raises the runtime's poll flag at a fixed period, so the inline
-// ProcessEvents looks at the request (and the progress) every few
-// milliseconds and costs a load and a compare otherwise.
+// this object waits for them with sigtimedwait. Between signals it raises the
+// runtime's poll flag at a fixed period, so the inline ProcessEvents looks at
+// the request (and the progress) every few milliseconds and costs a load and
+// a compare otherwise. SIGPIPE is ignored while the object lives: a closed
+// standard output or error then gives EPIPE on write, which the console
+// runtime tells once, instead of ending the process.
 #include <signal.h>
 
 #include <atomic>

@@ -170,8 +170,8 @@ TEST_F(MorvaneBatch, ATakenNameGetsTheNextNumber) {
   EXPECT_TRUE(parsed.ok) << parsed.error;
   EXPECT_EQ(parsed.squares.size(), 3u);
   EXPECT_NE(outcome.err.find("morvane: a file named "), std::string::npos) << outcome.err;
-  EXPECT_NE(outcome.err.find(" exists: the squares were written to " + moved[0].substr(moved[0].rfind('/') + 1)),
-            std::string::npos)
+  const std::string movedName = moved[0].substr(moved[0].rfind('/') + 1);
+  EXPECT_NE(outcome.err.find(" exists: the squares were written to " + movedName), std::string::npos)
       << outcome.err;
 }
 
