@@ -148,6 +148,10 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
     Params.SquareCount = last - first + 1;
   }
 
+  // From here on a stop says how far the run came and what it kept.
+  const int64_t total = std::max<int64_t>(Params.SquareCount, 0);
+  console.SetStopReport([this, total] { return StopReport(total); });
+
   // The result files go to the output folder, made when it is missing.
   if (!request.outFolder.empty() && !console.EnterFolder(request.outFolder))
     return rt::kStatusFileFailure;
@@ -162,9 +166,7 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   Run.FirstSquare = firstSquare;
   console.SayScreen();
 
-  const int64_t total = std::max<int64_t>(Params.SquareCount, 0);
   console.SetProgress([this, total] { return rt::ProgressCount{Run.SquaresDone, total}; });
-  console.SetStopReport([this, total] { return StopReport(total); });
   const std::string plannedData = Run.DataFileName, plannedSquares = Run.SquaresFileName;
   RunSurvey();
   console.EndProgress();

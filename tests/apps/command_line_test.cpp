@@ -225,7 +225,7 @@ TEST(ProgramCommandLine, BrimholdRunsOnWhenItsReaderWentAway) {
 TEST(ProgramCommandLine, BrimholdNeverReplacesAFile) {
   BatchFolder folder;
   std::vector<std::filesystem::path> blockers;
-  for (const std::string& stamp : test_support::ComingTimeStamps(6)) {
+  for (const std::string& stamp : test_support::ComingTimeStamps(10)) {
     blockers.push_back(folder.path / ("Brimhold 4 magic " + stamp + " squares.csv"));
     std::ofstream(blockers.back(), std::ios::binary) << "another search";
   }

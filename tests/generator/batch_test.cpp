@@ -155,7 +155,7 @@ TEST_F(MorvaneBatch, ATakenNameGetsTheNextNumber) {
   WriteSettings({"3", "0", "5", "1", "25", "3", "2"});
   fs::create_directory(folder_.Path() + "/shared");
   std::vector<std::string> blockers;
-  for (const std::string& stamp : test_support::ComingTimeStamps(6)) {
+  for (const std::string& stamp : test_support::ComingTimeStamps(10)) {
     blockers.push_back(folder_.Path() + "/shared/Squares CN-N 5x5 from 1 to 25 at " + stamp + ".csv");
     std::ofstream(blockers.back(), std::ios::binary) << "another job's squares";
   }

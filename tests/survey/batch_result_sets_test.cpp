@@ -145,7 +145,7 @@ TEST_F(BatchResultSets, ATakenNameMovesTheWholeSetToTheNextNumber) {
   WriteAll("Retention.ini", SettingsText({3, 0, 0, 6, 1, 36, 500, 3, 3}));
   fs::create_directory("shared");
   std::vector<std::string> blockers;
-  for (const std::string& stamp : test_support::ComingTimeStamps(6)) {
+  for (const std::string& stamp : test_support::ComingTimeStamps(10)) {
     blockers.push_back("shared/CN-N 6x6 from 1 to 36 at " + stamp + " squares.csv");
     WriteAll(blockers.back(), "another job's file");
   }
@@ -173,24 +173,24 @@ TEST_F(BatchResultSets, ATakenNameMovesTheWholeSetToTheNextNumber) {
 // folder in the same second): every input stays as it was.
 TEST_F(BatchResultSets, AMergeNeverWritesOverItsInputs) {
   WriteAll("Retention.ini", SettingsText({3, 0, 0, 5, 1, 25, 300, 0, 3}));
-  const std::vector<std::string> stamps = test_support::ComingTimeStamps(6);
+  constexpr int kSeconds = 10;
+  for (int i = 0; i <= kSeconds; ++i) {
+    const auto outcome =
+        Run({"--batch", "--seed", std::to_string(100 + i), "--out", "part" + std::to_string(i)});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+  }
+  // Each part renamed to what a merge in one of the coming seconds will choose.
+  const std::vector<std::string> stamps = test_support::ComingTimeStamps(kSeconds);
   fs::create_directory("all");
   std::vector<std::string> inputs;
   for (size_t i = 0; i < stamps.size(); ++i) {
     const std::string part = "part" + std::to_string(i);
-    const auto outcome = Run({"--batch", "--seed", std::to_string(100 + i), "--out", part});
-    ASSERT_EQ(outcome.status, 0) << outcome.err;
-    // Renamed to what a merge in second i will choose.
     const std::string stem = "all/CN-N 5x5 from 1 to 25 at " + stamps[i];
     fs::rename(OnlyFileIn(part, " data.csv"), stem + " data.csv");
     fs::rename(OnlyFileIn(part, " squares.csv"), stem + " squares.csv");
     inputs.push_back(stem + " data.csv");
     inputs.push_back(stem + " squares.csv");
   }
-  // Stamps taken before the runs: the merge runs in a later second of them.
-  const std::vector<std::string> later = test_support::ComingTimeStamps(0);
-  ASSERT_LT(std::find(stamps.begin(), stamps.end(), later[0]) - stamps.begin(), 6)
-      << "the runs took too long for the test's names";
   std::vector<std::string> before;
   for (const std::string& input : inputs) before.push_back(ReadAll(input));
   std::vector<std::string> args = {"--merge", "all"};
@@ -198,7 +198,7 @@ TEST_F(BatchResultSets, AMergeNeverWritesOverItsInputs) {
   const auto merged = Run(args);
   ASSERT_EQ(merged.status, 0) << merged.err;
   for (size_t i = 0; i < inputs.size(); ++i) EXPECT_EQ(ReadAll(inputs[i]), before[i]) << inputs[i];
-  EXPECT_NE(merged.out.find(": 2100 squares,"), std::string::npos) << merged.out;
+  EXPECT_NE(merged.out.find(": 3300 squares,"), std::string::npos) << merged.out;
   EXPECT_EQ(FilesIn("all", " data (2).csv").size(), 1u);
   EXPECT_EQ(FilesIn("all", " squares (2).csv").size(), 1u);
 }
