@@ -22,8 +22,7 @@ int main(int argc, char** argv) {
       .Value("kind", "KIND", "magic (rows, columns, diagonals) or semi (rows, columns)")
       .Value("minutes", "M", "minutes to search")
       .Value("seed", "S", "seed of the search (default: from the clock)")
-      .Value("threads", "T", "search threads (default: the cores available, here " +
-                                 std::to_string(parallel::AvailableCores()) + ")")
+      .ThreadsOption(parallel::AvailableCores(), "T")
       .Value("start", "FILE", "resume from the square in this squares file")
       .Value("out", "DIR", "folder of a batch run's squares file (default: the current one)")
       .Flag("json", "with --batch: standard output is one JSON summary of the run");
@@ -46,7 +45,7 @@ int main(int argc, char** argv) {
     return line.UsageError("--batch needs --order, --kind and --minutes", std::cerr);
   if (!line.ReadNumber("order", optimizer::kMinOrder, optimizer::kMaxOrder, order, std::cerr) ||
       !line.ReadNumber("seed", 0, UINT64_MAX, seed, std::cerr) ||
-      !line.ReadNumber("threads", 1, optimizer::kMaxThreads, threads, std::cerr))
+      !line.ReadThreads(threads, std::cerr))
     return cli::kUsageStatus;
   const std::optional<double> minutes = rt::TextValue(*line.Text("minutes"));
   if (!minutes || !(*minutes >= 0 && *minutes <= 1.0e6))
@@ -66,6 +65,7 @@ int main(int argc, char** argv) {
   if (!start.empty()) start = std::filesystem::absolute(start).string();
   if (const auto out = line.Text("out"); out && !console.EnterFolder(*out)) return rt::kStatusFileFailure;
   optimizer::Brimhold program(console);
+  console.SetStopReport([&program] { return program.StopReport(); });
   const int status = program.RunBatch(
       parameters, start, [&console](std::string_view text) { console.Complain(text); },
       [&console](std::string_view text) { console.Say(text); });

@@ -20,14 +20,13 @@ int main(int argc, char** argv) {
       .Flag("yes", "in a batch run, write a file estimated at 1 GB or more without asking")
       .Flag("json", "with --batch: standard output is one JSON summary of the run")
       .Value("seed", "N", "seed of the run's random squares (default: from the system)")
-      .Value("threads", "N", "worker threads (default: the cores available, here " +
-                                 std::to_string(parallel::AvailableCores()) + ")");
+      .ThreadsOption(parallel::AvailableCores());
   const auto settingsFields = generator::BatchSettingsFields();
   cli::AddSettingsOptions(line, settingsFields);
   if (const auto status = line.Parse(argc, argv)) return *status;
   uint64_t seed = 0, threads = static_cast<uint64_t>(parallel::AvailableCores());
   if (!line.ReadNumber("seed", 0, UINT64_MAX, seed, std::cerr) ||
-      !line.ReadNumber("threads", 1, 1024, threads, std::cerr))
+      !line.ReadThreads(threads, std::cerr))
     return cli::kUsageStatus;
   for (const char* batchOnly : {"settings", "out", "yes", "json"})
     if (line.Has(batchOnly) && !line.Has("batch"))

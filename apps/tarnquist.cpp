@@ -6,6 +6,7 @@
 #include "cli/command_line.h"
 #include "cli/settings_options.h"
 #include "parallel/available_cores.h"
+#include "parallel/thread_cap.h"
 #include "picture/histogram_picture.h"
 #include "picture/plot_command.h"
 #include "runtime/console/console_runtime.h"
@@ -28,8 +29,7 @@ int main(int argc, char** argv) {
              "of the order --order N (3 and 4; 5 for magic and associative)")
       .Value("merge", "OUT_DIR", "merge the result files of runs of one kind into OUT_DIR")
       .Value("seed", "N", "seed of the run's random squares (default: from the system)")
-      .Value("threads", "N", "worker threads (default: the cores available, here " +
-                                 std::to_string(parallel::AvailableCores()) + ")")
+      .ThreadsOption(parallel::AvailableCores())
       .Flag("json", "with --batch, --census or --merge: standard output is one JSON summary of the run")
       .Value("plot", "DATAFILE",
              "draw the histogram of an existing data file as \"... histogram.png\" beside it");
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   }
   uint64_t seed = 0, threads = static_cast<uint64_t>(parallel::AvailableCores());
   if (!line.ReadNumber("seed", 0, UINT64_MAX, seed, std::cerr) ||
-      !line.ReadNumber("threads", 1, 1024, threads, std::cerr))
+      !line.ReadThreads(threads, std::cerr))
     return cli::kUsageStatus;
   if (const auto kindText = line.Text("census")) {
     survey::CensusRequest request;
@@ -63,11 +63,20 @@ int main(int argc, char** argv) {
     if (!line.OperandList().empty())
       return line.UsageError("--census takes no files", std::cerr);
     request.order = static_cast<int>(order);
-    request.threads = static_cast<int>(threads);
     if (const auto out = line.Text("out")) request.outFolder = *out;
     rt::ConsoleRuntime console({.program = "tarnquist", .json = line.Has("json")});
+    const parallel::ThreadChoice choice = parallel::FitThreads(static_cast<int64_t>(threads), 0);
+    if (!choice.note.empty()) console.Tell(choice.note);
+    request.threads = choice.threads;
     survey::Tarnquist program(console);
-    program.PictureWriter = picture::WriteHistogramPicture;
+    program.PictureWriter = picture::EncodeHistogramPicture;
+    console.SetStopReport([&program] {
+      std::string files;
+      for (const std::string& file : program.Run.FilesWritten)
+        files += (files.empty() ? "" : ", ") + file;
+      return files.empty() ? std::string("no result file was written")
+                           : "the census was complete, and its result files were written: " + files;
+    });
     return program.RunCensus(request, console);
   }
   if (line.Has("json") && !line.Has("batch") && !line.Has("merge"))
@@ -85,7 +94,7 @@ int main(int argc, char** argv) {
       return line.UsageError("--merge needs the files to merge", std::cerr);
     rt::ConsoleRuntime console({.program = "tarnquist", .json = line.Has("json")});
     survey::Tarnquist program(console);
-    program.PictureWriter = picture::WriteHistogramPicture;
+    program.PictureWriter = picture::EncodeHistogramPicture;
     return program.MergeRuns(*outFolder, line.OperandList(), console);
   }
   if (line.Has("batch")) {
@@ -109,7 +118,7 @@ int main(int argc, char** argv) {
     request.threads = static_cast<int>(threads);
     rt::ConsoleRuntime console({.program = "tarnquist", .json = line.Has("json")});
     survey::Tarnquist program(console);
-    program.PictureWriter = picture::WriteHistogramPicture;
+    program.PictureWriter = picture::EncodeHistogramPicture;
     return program.RunBatch(request, console);
   }
 
@@ -119,6 +128,6 @@ int main(int argc, char** argv) {
   program.Params.SeedGiven = line.Has("seed");
   program.Params.Seed = seed;
   program.Params.Threads = static_cast<int32_t>(threads);
-  program.PictureWriter = picture::WriteHistogramPicture;
+  program.PictureWriter = picture::EncodeHistogramPicture;
   program.Main();
 }

@@ -119,6 +119,16 @@ bool CommandLine::ReadNumber(std::string_view name, uint64_t min, uint64_t max, 
   return true;
 }
 
+CommandLine& CommandLine::ThreadsOption(int cores, std::string valueName) {
+  return Value("threads", std::move(valueName),
+               "worker threads (default: the cores available, here " + std::to_string(cores) +
+                   "; at most 4 per core and what the memory holds)");
+}
+
+bool CommandLine::ReadThreads(uint64_t& target, std::ostream& err) const {
+  return ReadNumber("threads", 1, kMaxThreadRequest, target, err);
+}
+
 int CommandLine::UsageError(std::string_view message, std::ostream& err) const {
   err << program_ << ": " << message << '\n';
   PrintUsage(err);

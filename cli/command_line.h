@@ -49,6 +49,14 @@ class CommandLine {
   bool ReadNumber(std::string_view name, uint64_t min, uint64_t max, uint64_t& target,
                   std::ostream& err) const;
 
+  // The --threads option of every program that has worker threads; `cores`
+  // is the default shown in the help.
+  CommandLine& ThreadsOption(int cores, std::string valueName = "N");
+  // Reads --threads (1..kMaxThreadRequest) into target; absent: target stays.
+  // The program then fits the number to the machine (parallel::FitThreads).
+  bool ReadThreads(uint64_t& target, std::ostream& err) const;
+  static constexpr uint64_t kMaxThreadRequest = 65536;
+
   // Tells a usage fault ("program: message", then the usage) on err; returns 2.
   int UsageError(std::string_view message, std::ostream& err) const;
   void PrintUsage(std::ostream& out) const;

@@ -66,20 +66,29 @@ int Morvane::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console) 
   Run.SeedGiven = true;
   Run.Threads = request.threads;
 
-  // The start screen measures the free space (and refuses below 2 GB); the
-  // preparation estimates the file and asks before a file of 1 GB or more,
-  // which the console runtime answers from --yes.
+  // The start screen measures the free space; the preparation estimates the
+  // file, refuses it when it does not fit, and asks before a file of 1 GB or
+  // more, which the console runtime answers from --yes.
+  Batch = true;
+  const int64_t total = std::max<int64_t>(Run.SquareCount, 0);
+  console.SetStopReport([this, total] {
+    if (Writer.Path().empty()) return std::string("nothing was written");
+    return Writer.Path() + " keeps " + rt::IntText(Writer.SquaresWritten()) + " of " +
+           rt::IntText(total) + " squares, each whole";
+  });
   ShowStartScreen();
   PrepareRun();
   console.SayScreen();
 
-  const int64_t total = std::max<int64_t>(Run.SquareCount, 0);
   console.SetProgress([this, total] { return rt::ProgressCount{Run.SquaresDone, total}; });
   RunGeneration();
   console.EndProgress();
   FinishRun();
   console.EndIfStopped();
 
+  if (Run.OutputFileName != Run.PlannedFileName)
+    console.Complain("a file named " + Run.PlannedFileName +
+                     " exists: the squares were written to " + Run.OutputFileName);
   console.Say(" Squares written: " + rt::IntText(Writer.SquaresWritten()));
   // The calculation time with "** Done **", and the seed under it.
   console.Say(console.OutputRow(Rt.Screen().CursorRow() - 2));

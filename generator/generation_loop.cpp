@@ -6,7 +6,8 @@
 #include <string>
 
 #include "generator/morvane.h"
-#include "parallel/available_cores.h"
+#include "parallel/thread_cap.h"
+#include "parallel/thread_cap.h"
 
 namespace generator {
 
@@ -22,12 +23,26 @@ constexpr std::chrono::seconds kQuietTime{1};
 }  // namespace
 
 int Morvane::ThreadCount() const {
-  return Run.Threads > 0 ? Run.Threads : parallel::AvailableCores();
+  // A worker holds the squares it has made and not yet handed over.
+  const int64_t bytesPerWorker = int64_t{16} * Square.CellCount + (int64_t{1} << 20);
+  const parallel::ThreadChoice choice = parallel::FitThreads(Run.Threads, bytesPerWorker);
+  if (!choice.note.empty()) Rt.Tell(choice.note);
+  return choice.threads;
 }
 
 void Morvane::RunGeneration() {
   Writer.Prepare(Square.Order, Square.HighNumber, Run.Separator.front());
   if (!Writer.Open(Rt.Files(), kSquareChannel, Run.OutputFileName)) StopOnFileFailure();
+  // A file of that name exists: the squares go to the free name the writer took.
+  if (Writer.Path() != Run.OutputFileName) {
+    Run.OutputFileName = Writer.Path();
+    Rt.Locate(1, Run.OutputFileRow);
+    Rt.PrintText(" Output-File: ");
+    Rt.SetTextColor(kDarkBlue);
+    Rt.PrintText(" ");
+    Rt.PrintLine(Run.OutputFileName);
+    Rt.SetTextColor(kBlack);
+  }
   Workers.Start(Square, Run.Seed, ThreadCount(), Run.SquareCount);
   do {
     const int64_t k = std::min<int64_t>(Run.SquareCount, Run.BatchSize);

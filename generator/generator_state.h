@@ -25,7 +25,9 @@ struct RunState {
   double FileLength = 0;        // estimate: bytes, then in LengthUnit
   std::string LengthUnit;       // "Bytes", "kB", "MB" or "GB"
   std::string FileTag;          // "RN-", "DN-" or "CN-", then the magic line letters
-  std::string OutputFileName;
+  std::string OutputFileName;   // after the file is opened: the name it took
+  std::string PlannedFileName;  // the name of the run, which a clash extends by " (2)"...
+  int32_t OutputFileRow = 3;    // screen row of " Output-File: "
   double StartTime = 0;         // Timer when the generation starts
   int32_t ProgressColumn = 0;   // column of the running count in row 6
   int32_t BatchSize = 1;        // squares between two progress updates

@@ -64,7 +64,7 @@ void Morvane::ShowStartScreen() {
   Rt.PrintText(" Free space:");
   Rt.PrintNumber(RoundTo(Run.FreeSpace, 3));
   Rt.PrintLine("GB");
-  if (Run.FreeSpace < 2) {
+  if (!Batch && Run.FreeSpace < 2) {
     Rt.Alert(3, "The program cannot start.|Less than 2 GB free space.", 1, "  Exit  ");
     Rt.ProcessEvents();
     Rt.CloseWindow(1);

@@ -63,6 +63,9 @@ class Morvane {
   void DeriveRunParameters(const OptionEntries& entries);
 
   rt::Runtime& Rt;
+  // A batch run checks the free space against the file's estimate only; the
+  // window keeps its start screen's 2 GB check.
+  bool Batch = false;
   core::SquareState Square;
   dialog::DialogEngine Dlg;
   RunState Run;

@@ -40,12 +40,16 @@ void Morvane::PrepareRun() {
   Run.OutputFileName = "Squares " + Run.FileTag + " " + n + "x" + n + " from " +
                        rt::IntText(s.LowNumber) + " to " + rt::IntText(s.HighNumber) + " at " +
                        dateText + "-" + timeText + ".csv";
+  Run.PlannedFileName = Run.OutputFileName;
+  Run.OutputFileRow = Rt.Screen().CursorRow();
   Rt.PrintText(" Output-File: ");
   Rt.SetTextColor(kDarkBlue);
   Rt.PrintText(" ");
   Rt.PrintLine(Run.OutputFileName);
   Rt.SetTextColor(kBlack);
 
+  // Batch: refused only when the estimated file does not fit, whatever its size.
+  const bool fits = Run.FileLength <= Rt.DiskFreeSpace();
   const ScaledLength length = ScaleFileLength(Run.FileLength);
   Run.FileLength = length.value;
   Run.LengthUnit = length.unit;
@@ -53,8 +57,14 @@ void Morvane::PrepareRun() {
   Rt.PrintNumber(RoundTo3(Run.FileLength));
   Rt.PrintLine(Run.LengthUnit);
 
+  if (Batch && !fits) {
+    Rt.Alert(3, "The task cannot be done.|Not enough free space.", 1, "  Exit  ");
+    Rt.ProcessEvents();
+    Rt.CloseWindow(1);
+    Rt.EndProgram();
+  }
   if (Run.LengthUnit == "GB") {
-    if (Run.FreeSpace + 0.5 < Run.FileLength) {
+    if (!Batch && Run.FreeSpace + 0.5 < Run.FileLength) {
       Rt.Alert(3, "The task cannot be done.|Not enough free space.", 1, "  Exit  ");
       Rt.ProcessEvents();
       Rt.CloseWindow(1);

@@ -173,12 +173,14 @@ bool SquareWriter::Open(rt::FileChannels& files, int channel, std::string_view p
   squares_ = 0;
   failed_ = false;
   reason_.clear();
-  if (!files.Open(channel, rt::FileMode::Writing, path)) {
+  // A new file, never one that exists: a taken name gets " (2)"... (Path()).
+  if (!files.Open(channel, rt::FileMode::Creating, path)) {
     failed_ = true;
     reason_ = files.LastError(channel);
     files.Close(channel);
     return false;
   }
+  path_ = files.Path(channel);
   files_ = &files;
   return true;
 }

@@ -39,8 +39,9 @@ class SquareWriter {
   int32_t Digits() const { return digits_; }
   int64_t SquareBytes() const { return squareBytes_; }
 
-  // Creates or replaces the file on `channel`; false when it cannot be created
-  // (Reason() holds the system's reason).
+  // Creates the file on `channel` under `path`, or under the first free name
+  // "path (2)"... when a file has that name (Path() tells which); false when
+  // it cannot be created (Reason() holds the system's reason).
   bool Open(rt::FileChannels& files, int channel, std::string_view path);
   bool IsOpen() const { return files_ != nullptr; }
 

@@ -81,6 +81,8 @@ class Brimhold {
 
   // ---- squares file (squares_file.cpp) --------------------------------------
   bool WriteSquaresFile();
+  // What a stop of a batch run kept, for standard error.
+  std::string StopReport() const;
 
   rt::Runtime& Rt;
   RunParameters Params;

@@ -8,7 +8,8 @@ namespace optimizer {
 bool Brimhold::WriteSquaresFile() {
   const int ch = kSquaresChannel;
   const std::string separator = ",";
-  bool ok = Rt.OpenFile(ch, rt::FileMode::WritingWhole, SquaresFileName) &&
+  // A new file: a name that is taken gets " (2)"... and SquaresFileName the name it took.
+  bool ok = Rt.OpenFile(ch, rt::FileMode::CreatingWhole, SquaresFileName) &&
             squareview::WriteParameterBlock(Rt, ch, Square, separator);
   // Without a magic square the file holds the parameter block only.
   if (ok && shownRetention_ >= 0) {
@@ -19,7 +20,10 @@ bool Brimhold::WriteSquaresFile() {
                     separator) &&
          Rt.WriteLine(ch, "Seed" + separator + std::to_string(Params.Seed));
   }
-  if (ok && Rt.CloseFile(ch)) return true;
+  if (ok && Rt.CloseFile(ch)) {
+    SquaresFileName = Rt.Files().Path(ch);
+    return true;
+  }
   std::string reason = Rt.Files().LastError(ch);
   if (reason.empty()) reason = "unknown error";
   // The file is written whole or not at all: the temporary one goes.
@@ -30,6 +34,14 @@ bool Brimhold::WriteSquaresFile() {
     Rt.Alert(1, "The squares file|" + SquaresFileName + "|could not be written:|" + reason, 1, "OK");
   }
   return false;
+}
+
+std::string Brimhold::StopReport() const {
+  if (!FileWritten) return "no squares file was written";
+  if (shownRetention_ < 0)
+    return SquaresFileName + " was written without a square (none found yet)";
+  return "the best square so far, retention " + rt::IntText(shownRetention_) + ", was written to " +
+         SquaresFileName;
 }
 
 }  // namespace optimizer

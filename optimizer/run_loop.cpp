@@ -7,6 +7,7 @@
 
 #include "core/square_texts.h"
 #include "optimizer/brimhold.h"
+#include "parallel/thread_cap.h"
 #include "runtime/numbers.h"
 
 namespace optimizer {
@@ -25,6 +26,10 @@ constexpr auto kPollPeriod = std::chrono::milliseconds(20);
 
 bool Brimhold::PrepareRun(const RunParameters& parameters, const std::vector<int32_t>* start) {
   Params = parameters;
+  // A search thread holds a few copies of the square and its line sums.
+  const parallel::ThreadChoice choice = parallel::FitThreads(Params.Threads, int64_t{4} << 20);
+  if (!choice.note.empty()) Rt.Tell(choice.note);
+  Params.Threads = choice.threads;
   const int32_t n = Params.Order;
   Square.Order = n;
   Square.CellCount = n * n;

@@ -17,12 +17,12 @@ int DrawDesignCommand(rt::Runtime& runtime, const std::string& program, const st
     err << program << ": " << *fault << "\n";
     return 2;
   }
-  std::string reason;
-  if (!WriteDesignPicture(runtime.Screen(), design.Caption(), path, reason)) {
+  std::string reason, written;
+  if (!WriteDesignPicture(runtime.Screen(), design.Caption(), path, reason, &written)) {
     err << program << ": " << path << ": " << reason << "\n";
     return 1;
   }
-  out << path << "\n";
+  out << written << "\n";
   return 0;
 }
 

@@ -36,9 +36,9 @@ QImage DrawDesign(const rt::ScreenModel& screen, const std::string& caption) {
 }
 
 bool WriteDesignPicture(const rt::ScreenModel& screen, const std::string& caption,
-                        const std::string& path, std::string& reason) {
+                        const std::string& path, std::string& reason, std::string* written) {
   const OffscreenPainting painting;
-  return WritePng(DrawDesign(screen, caption), path, reason);
+  return WritePng(DrawDesign(screen, caption), path, reason, written);
 }
 
 }  // namespace picture

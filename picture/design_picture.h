@@ -17,6 +17,7 @@ inline constexpr int kCaptionHeight = 40;
 QImage DrawDesign(const rt::ScreenModel& screen, const std::string& caption);
 // DrawDesign written as a PNG file; false with the reason when it could not be.
 bool WriteDesignPicture(const rt::ScreenModel& screen, const std::string& caption,
-                        const std::string& path, std::string& reason);
+                        const std::string& path, std::string& reason,
+                        std::string* written = nullptr);
 
 }  // namespace picture

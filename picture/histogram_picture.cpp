@@ -211,9 +211,15 @@ QImage DrawHistogram(const survey::HistogramData& h) {
 }
 
 bool WriteHistogramPicture(const survey::HistogramData& histogram, const std::string& path,
-                           std::string& reason) {
+                           std::string& reason, std::string* written) {
   const OffscreenPainting painting;
-  return WritePng(DrawHistogram(histogram), path, reason);
+  return WritePng(DrawHistogram(histogram), path, reason, written);
+}
+
+bool EncodeHistogramPicture(const survey::HistogramData& histogram, const std::string&,
+                            std::string& png, std::string& reason) {
+  const OffscreenPainting painting;
+  return EncodePng(DrawHistogram(histogram), png, reason);
 }
 
 }  // namespace picture

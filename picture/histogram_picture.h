@@ -16,9 +16,12 @@ inline constexpr int kHistogramHeight = 600;
 
 // Needs a Qt GUI application (see OffscreenPainting).
 QImage DrawHistogram(const survey::HistogramData& histogram);
-// DrawHistogram written as a PNG file; a survey::HistogramPictureWriter. Works
-// with or without a Qt application.
+// DrawHistogram written as a new PNG file (see WritePng; `written` gets its
+// name). Works with or without a Qt application.
 bool WriteHistogramPicture(const survey::HistogramData& histogram, const std::string& path,
-                           std::string& reason);
+                           std::string& reason, std::string* written = nullptr);
+// DrawHistogram as the bytes of a PNG file; a survey::HistogramPictureWriter.
+bool EncodeHistogramPicture(const survey::HistogramData& histogram, const std::string& path,
+                            std::string& png, std::string& reason);
 
 }  // namespace picture

@@ -16,12 +16,12 @@ int PlotDataFile(const std::string& program, const std::string& dataFile, std::o
     return 2;
   }
   const std::string path = survey::HistogramPictureName(dataFile);
-  std::string reason;
-  if (!WriteHistogramPicture(*histogram, path, reason)) {
+  std::string reason, written;
+  if (!WriteHistogramPicture(*histogram, path, reason, &written)) {
     err << program << ": " << path << ": " << reason << "\n";
     return 1;
   }
-  out << path << "\n";
+  out << written << "\n";
   return 0;
 }
 

@@ -3,12 +3,13 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <string>
 
 #include "runtime/file_channels.h"
 
 namespace picture {
 
-bool WritePng(const QImage& image, const std::string& path, std::string& reason) {
+bool EncodePng(const QImage& image, std::string& png, std::string& reason) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -16,13 +17,21 @@ bool WritePng(const QImage& image, const std::string& path, std::string& reason)
     reason = "the picture could not be encoded";
     return false;
   }
-  // Written beside its name and renamed into place once complete, so that a
-  // full disk never leaves a cut picture under the name.
+  png.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+  return true;
+}
+
+bool WritePng(const QImage& image, const std::string& path, std::string& reason,
+              std::string* written) {
+  std::string png;
+  if (!EncodePng(image, png, reason)) return false;
+  // Written beside its name and given a free name once complete, so that a
+  // full disk never leaves a cut picture and no other file is replaced.
   rt::FileChannels files;
   constexpr int kChannel = 1;
-  if (files.Open(kChannel, rt::FileMode::WritingWhole, path) &&
-      files.WriteBytes(kChannel, bytes.constData(), static_cast<size_t>(bytes.size())) &&
-      files.Close(kChannel)) {
+  if (files.Open(kChannel, rt::FileMode::CreatingWhole, path) &&
+      files.WriteBytes(kChannel, png.data(), png.size()) && files.Close(kChannel)) {
+    if (written != nullptr) *written = files.Path(kChannel);
     return true;
   }
   reason = files.LastError(kChannel);

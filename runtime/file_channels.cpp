@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -25,6 +26,39 @@ constexpr std::string_view kNotRegular = "not a regular file";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsWriting(FileMode mode) { return mode != FileMode::Reading; }
+bool IsWholeMode(FileMode mode) {
+  return mode == FileMode::WritingWhole || mode == FileMode::CreatingWhole;
+}
+// Names beyond this many clashes are not tried: something else is wrong.
+constexpr int kMaxClash = 9999;
+
+// Gives the file `from` the name `to` when no file has it: a hard link (the
+// name is taken atomically or not at all), or where the file system has no
+// hard links a rename that refuses to replace. 0, or the errno (EEXIST: the
+// name is taken). `linked` tells which was done, for TakeBack.
+int TakeName(const std::string& from, const std::string& to, bool& linked) {
+  linked = true;
+  if (::link(from.c_str(), to.c_str()) == 0) return 0;
+  const int error = errno;
+  if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS && error != EMLINK) return error;
+  linked = false;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system with neither: look, then rename. Only a file made in the
+  // instant between the two can be replaced.
+  struct stat info;
+  if (::lstat(to.c_str(), &info) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// Undoes TakeName: the file keeps only its first name.
+void TakeBack(const std::string& from, const std::string& to, bool linked) {
+  if (linked) {
+    ::unlink(to.c_str());
+  } else {
+    ::rename(to.c_str(), from.c_str());
+  }
+}
 
 int OpenRetrying(const char* path, int flags, mode_t permissions) {
   int fd;
@@ -156,8 +190,10 @@ bool FileChannels::Open(int channel, FileMode mode, std::string_view path) {
   c.lastError.clear();
   c.temporaryPath.clear();
   c.startChecked = false;
-  if (mode == FileMode::WritingWhole) {
+  if (IsWholeMode(mode)) {
     if (!OpenWhole(c)) return false;
+  } else if (mode == FileMode::Creating) {
+    if (!OpenCreating(c)) return false;
   } else {
     const int flags = mode == FileMode::Writing
                           ? (O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK)
@@ -185,7 +221,10 @@ bool FileChannels::Open(int channel, FileMode mode, std::string_view path) {
 // then a new file beside it takes the text.
 bool FileChannels::OpenWhole(Channel& c) {
   struct stat info;
-  if (::lstat(c.path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+  // A new file takes a free name at Close when a regular file has the name
+  // now; a folder or device there is refused as for WritingWhole.
+  const bool creating = c.mode == FileMode::CreatingWhole;
+  if (!creating && ::lstat(c.path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
     if (char* real = ::realpath(c.path.c_str(), nullptr)) {
       c.path = real;
       std::free(real);
@@ -216,9 +255,105 @@ bool FileChannels::OpenWhole(Channel& c) {
     return false;
   }
   // A replaced file keeps its permissions.
-  if (exists) (void)::fchmod(fd, info.st_mode & 07777);
+  if (exists && !creating) (void)::fchmod(fd, info.st_mode & 07777);
   c.fd = fd;
   return true;
+}
+
+bool FileChannels::OpenCreating(Channel& c) {
+  // A folder or device under the name is a name that cannot be written, as
+  // for the other modes; only a regular file there makes a clash.
+  struct stat info;
+  if (::stat(c.path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    c.lastError = S_ISDIR(info.st_mode) ? SystemReason(EISDIR) : std::string(kNotRegular);
+    return false;
+  }
+  const std::string asked = c.path;
+  for (int n = 1; n <= kMaxClash; ++n) {
+    c.path = ClashName(asked, n);
+    const int fd = OpenRetrying(c.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      c.fd = fd;
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  c.lastError = SystemReason(errno);
+  c.path = asked;
+  return false;
+}
+
+std::string ClashName(std::string_view path, int n) {
+  if (n <= 1) return std::string(path);
+  const size_t slash = path.rfind('/');
+  const size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  size_t dot = path.rfind('.');
+  // A name without an extension, or one that only starts with a dot, takes the number at its end.
+  if (dot == std::string_view::npos || dot <= nameStart) dot = path.size();
+  return std::string(path.substr(0, dot)) + " (" + std::to_string(n) + ")" +
+         std::string(path.substr(dot));
+}
+
+bool FileChannels::IsHeld(int channel) const {
+  return channel >= 1 && channel < kChannels && channels_[channel] && channels_[channel]->fd < 0 &&
+         !channels_[channel]->temporaryPath.empty();
+}
+
+std::string FileChannels::Path(int channel) const {
+  if (channel < 1 || channel >= kChannels || !channels_[channel]) return {};
+  return channels_[channel]->path;
+}
+
+bool FileChannels::Finish(int channel) {
+  if (!IsOpen(channel) || channels_[channel]->mode != FileMode::CreatingWhole)
+    return IsHeld(channel);
+  Channel& c = *channels_[channel];
+  bool ok = c.FlushBuffer() && !c.failed;
+  if (ok) {
+    int result;
+    do {
+      result = ::fdatasync(c.fd);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0 && errno != EINVAL) ok = c.Fail(SystemReason(errno));
+  }
+  if (::close(c.fd) < 0 && errno != EINTR && ok) ok = c.Fail(SystemReason(errno));
+  c.fd = -1;
+  c.used = 0;
+  if (!ok) c.Abandon();
+  return ok;
+}
+
+bool FileChannels::NameSet(std::span<const int> channels) {
+  std::vector<Channel*> set;
+  for (const int channel : channels)
+    if (IsHeld(channel)) set.push_back(channels_[channel].get());
+  std::vector<std::string> asked;
+  for (const Channel* c : set) asked.push_back(c->path);
+  std::vector<char> linked(set.size(), 0);
+  int error = 0;
+  for (int n = 1; n <= kMaxClash; ++n) {
+    size_t taken = 0;
+    for (; taken < set.size(); ++taken) {
+      bool link = true;
+      error = TakeName(set[taken]->temporaryPath, ClashName(asked[taken], n), link);
+      if (error != 0) break;
+      linked[taken] = link;
+    }
+    if (taken == set.size()) {
+      for (size_t i = 0; i < set.size(); ++i) {
+        set[i]->path = ClashName(asked[i], n);
+        if (linked[i]) ::unlink(set[i]->temporaryPath.c_str());
+        set[i]->temporaryPath.clear();
+      }
+      return true;
+    }
+    for (size_t i = 0; i < taken; ++i)
+      TakeBack(set[i]->temporaryPath, ClashName(asked[i], n), linked[i]);
+    if (error != EEXIST) break;
+  }
+  for (Channel* c : set) c->Abandon();
+  if (!set.empty()) set.front()->lastError = SystemReason(error);
+  return false;
 }
 
 bool FileChannels::IsOpen(int channel) const {
@@ -361,6 +496,10 @@ std::optional<double> FileChannels::ReadValue(int channel) {
 }
 
 bool FileChannels::Close(int channel) {
+  if (IsHeld(channel) || (IsOpen(channel) && channels_[channel]->mode == FileMode::CreatingWhole)) {
+    const int set[] = {channel};
+    return Finish(channel) && NameSet(set);
+  }
   if (!IsOpen(channel)) return true;
   Channel& c = *channels_[channel];
   bool ok = true;
@@ -390,6 +529,7 @@ bool FileChannels::Close(int channel) {
 }
 
 void FileChannels::Discard(int channel) {
+  if (IsHeld(channel)) channels_[channel]->Abandon();
   if (!IsOpen(channel)) return;
   Channel& c = *channels_[channel];
   if (c.temporaryPath.empty()) {
@@ -405,9 +545,10 @@ void FileChannels::CloseAll() {
 
 void FileChannels::DiscardAll() {
   for (int channel = 1; channel < kChannels; ++channel) {
+    if (IsHeld(channel)) channels_[channel]->Abandon();
     if (!IsOpen(channel)) continue;
     Channel& c = *channels_[channel];
-    if (c.mode != FileMode::Writing) {
+    if (c.mode != FileMode::Writing && c.mode != FileMode::Creating) {
       Discard(channel);  // a whole file's temporary goes, its target stays as it was
       continue;
     }

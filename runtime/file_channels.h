@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,19 @@ enum class FileMode {
   // it was. Only a regular file or a new one can be the target; a link is
   // followed to the file it names.
   WritingWhole,
+  // Result files, which never replace anything. Creating makes the file
+  // under its name with O_EXCL and writes straight into it; CreatingWhole
+  // writes as WritingWhole does and gives the finished file its name at
+  // Close without replacing an existing one (a hard link, then the
+  // temporary name removed). Either way a name that is taken gets " (2)",
+  // " (3)"... before its extension, and Path tells the name the file took.
+  Creating,
+  CreatingWhole,
 };
+
+// "dir/a data.csv" with clash number n > 1: "dir/a data (n).csv"; n <= 1 gives
+// the path itself.
+std::string ClashName(std::string_view path, int n);
 
 class FileChannels {
  public:
@@ -38,6 +51,9 @@ class FileChannels {
   // WritingWhole, and a FIFO without a reader is refused for Writing.
   bool Open(int channel, FileMode mode, std::string_view path);
   bool IsOpen(int channel) const;
+  // The name of the channel's file: for Creating the one it took at Open,
+  // for CreatingWhole the one it took at Close (until then the one asked for).
+  std::string Path(int channel) const;
 
   bool WriteText(int channel, std::string_view text);
   bool WriteLine(int channel, std::string_view text = {});  // text, then the line end "\r\n"
@@ -65,6 +81,19 @@ class FileChannels {
   // After a failed write the channel refuses further writes until reopened.
   // WritingWhole: also syncs the data and renames the file into place.
   bool Close(int channel);
+  // A result set: files that appear together or not at all. Finish ends the
+  // writing of one CreatingWhole channel (flushed, synced, closed) and keeps
+  // its text under the temporary name; false when anything was lost (the
+  // temporary file is then gone). NameSet then gives every finished channel
+  // of the set its name, all with the same clash number (the first for
+  // which no name of the set is taken), so that the files of one run keep
+  // belonging together; false, with nothing named and every temporary file
+  // removed, when a name cannot be made (LastError of the first channel
+  // says why). No events are processed in between, so a stop request never
+  // finds half a set. Close of a CreatingWhole channel is Finish, then
+  // NameSet of that channel alone.
+  bool Finish(int channel);
+  bool NameSet(std::span<const int> channels);
   // Closes without keeping anything: a WritingWhole file is removed, so the
   // target stays as it was. Other channels close as with Close.
   void Discard(int channel);
@@ -85,6 +114,9 @@ class FileChannels {
  private:
   struct Channel;
   bool OpenWhole(Channel& c);
+  bool OpenCreating(Channel& c);
+  // A finished CreatingWhole channel whose file has no name yet.
+  bool IsHeld(int channel) const;
   std::unique_ptr<Channel> channels_[kChannels];
   // Makes the names of temporary files unique within the process.
   uint64_t temporaryCount_ = 0;

@@ -180,6 +180,12 @@ class Runtime {
   void SeedRandom(uint64_t seed) { random_.Seed(seed); }
   RandomSource& Random() { return random_; }
 
+  // ---- notes ------------------------------------------------------------------
+  // Something the user should know that needs no answer (a request the run
+  // lowered): a line on standard error after the program's name. The console
+  // runtime writes it beside its other messages.
+  virtual void Tell(std::string_view text);
+
   // ---- ending -------------------------------------------------------------
   // Flushes and closes every file channel, then ends the program: the Qt
   // implementation ends the process, the scripted one ends the program run

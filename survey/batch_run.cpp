@@ -3,6 +3,9 @@
 // and the final result go to standard output, the progress to standard error.
 #include <array>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 #include <random>
 
 #include "core/run_blocks.h"
@@ -28,6 +31,72 @@ std::span<const rt::SettingsField> BatchSettingsFields() {
        "none|squares|data|both"},
   };
   return kFields;
+}
+
+namespace {
+
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
+std::string NumbersWord(int32_t mode) {
+  return mode == 0 ? "random" : mode == 1 ? "distinct" : "consecutive";
+}
+
+}  // namespace
+
+std::optional<std::string> Tarnquist::UnsuitableChoice(const SurveyOptions& options) const {
+  // The start screen's warning: a lake ring of the highest numbers leaves
+  // magic lines too little room below order 12, and such a run never
+  // finishes a square.
+  if ((Square.LakeFlag & 1) && Square.MagicLines != 0 && Square.Order < 12)
+    return "magic squares of orders < 12 are not suitable for lakes (order " +
+           rt::RealText(options.OrderEntry) +
+           "); choose order 12 or more, or no magic lines, or no lake";
+  return std::nullopt;
+}
+
+std::vector<std::string> Tarnquist::ChangedValues(const SurveyOptions& options) const {
+  std::vector<std::string> changes;
+  const core::SquareState& s = Square;
+  if (RoundClamped(options.OrderEntry, 3, 250) != s.Order)
+    changes.push_back("the order " + rt::RealText(options.OrderEntry) + " is run as " +
+                      rt::IntText(s.Order) + " (magic lines with a lake need order 9 or more)");
+  if (options.NumbersChoice - 1 != s.NumberMode)
+    changes.push_back(NumbersWord(options.NumbersChoice - 1) + " numbers are run as " +
+                      NumbersWord(s.NumberMode) + " numbers (the lake needs consecutive numbers)");
+  if (options.LowEntry != s.LowNumber || options.HighEntry != s.HighNumber)
+    changes.push_back("the numbers " + rt::RealText(options.LowEntry) + " to " +
+                      rt::RealText(options.HighEntry) + " are run as " + rt::IntText(s.LowNumber) +
+                      " to " + rt::IntText(s.HighNumber) + " (what " + NumbersWord(s.NumberMode) +
+                      " numbers of order " + rt::IntText(s.Order) + " need)");
+  return changes;
+}
+
+std::string Tarnquist::StopReport(int64_t total) const {
+  if (!Run.FilesWritten.empty())
+    return "the run of " + rt::IntText(Run.SquaresDone) +
+           " squares was complete, and its result files were written: " +
+           NameList(Run.FilesWritten);
+  if (Run.RunFinished & 1)
+    return "the run of " + rt::IntText(Run.SquaresDone) + " squares was complete; " +
+           (Params.CreateFiles > 0 ? "no result file could be written"
+                                   : "no result files were asked for");
+  return "after " + rt::IntText(Run.SquaresDone) + " of " + rt::IntText(total) +
+         " squares; no result file was written";
+}
+
+void Tarnquist::TellClash(const std::string& plannedData, const std::string& plannedSquares,
+                          rt::ConsoleRuntime& console) const {
+  const bool dataMoved = (Params.CreateFiles & kDataFile) && Run.DataFileName != plannedData;
+  const bool squaresMoved =
+      (Params.CreateFiles & kSquaresFile) && Run.SquaresFileName != plannedSquares;
+  if (!dataMoved && !squaresMoved || Run.FilesWritten.empty()) return;
+  console.Complain("result files of this name exist already (" +
+                   (dataMoved ? plannedData : plannedSquares) +
+                   "); this run's files were named " + NameList(Run.FilesWritten));
 }
 
 bool Tarnquist::LoadBatchSettings(const BatchRequest& request, SurveyOptions& options,
@@ -66,6 +135,12 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   if (!LoadBatchSettings(request, options, console)) return rt::kStatusRefused;
   if (request.printSettings) return rt::kStatusDone;
   DeriveRunParameters(options);
+  if (const std::optional<std::string> reason = UnsuitableChoice(options)) {
+    console.Complain(request.settingsFile + ": " + *reason);
+    return rt::kStatusRefused;
+  }
+  for (const std::string& change : ChangedValues(options))
+    console.Complain(request.settingsFile + ": " + change);
   // A part of the run: its first square opens a block, so that it draws the
   // squares the whole run would draw there.
   int64_t firstSquare = 0;
@@ -94,6 +169,10 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
     Params.SquareCount = last - first + 1;
   }
 
+  // From here on a stop says how far the run came and what it kept.
+  const int64_t total = std::max<int64_t>(Params.SquareCount, 0);
+  console.SetStopReport([this, total] { return StopReport(total); });
+
   // The result files go to the output folder, made when it is missing.
   if (!request.outFolder.empty() && !console.EnterFolder(request.outFolder))
     return rt::kStatusFileFailure;
@@ -108,7 +187,6 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   Run.FirstSquare = firstSquare;
   console.SayScreen();
 
-  const int64_t total = std::max<int64_t>(Params.SquareCount, 0);
   // A stop signal to a seeded run (a scheduler's SIGTERM before it kills the job) keeps what
   // is whole: the workers finish the blocks they hold, and the squares made
   // from the run's first are written as a part of the run, with the range
@@ -133,22 +211,23 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   };
   Rt.SetHandlers(std::move(handlers));
   console.SetProgress([this, total] { return rt::ProgressCount{Run.SquaresDone, total}; });
+  const std::string plannedData = Run.DataFileName, plannedSquares = Run.SquaresFileName;
   RunSurvey();
   console.EndProgress();
-  if (keptEnd >= 0 && Run.SquaresDone == 0) {
-    console.Complain("stopped before a square was made: nothing was written");
-    console.EndIfStopped();
-  }
+  // Stopped before a square was made: nothing to keep (the stop report says so).
+  if (keptEnd >= 0 && Run.SquaresDone == 0) console.EndIfStopped();
   FinishRun();
+  TellClash(plannedData, plannedSquares, console);
   if (keptEnd >= 0) {
     const int64_t last = Run.FirstSquare + total - 1;
-    const std::string kept = rt::IntText(Run.FirstSquare) + ".." + rt::IntText(keptEnd - 1);
-    console.Complain("stopped: squares " + kept + " of seed " + std::to_string(seed) +
-                     " were made and written as a part of the run" +
-                     (keptEnd <= last ? "; --squares " + rt::IntText(keptEnd) + ".." + rt::IntText(last) +
-                                            " --seed " + std::to_string(seed) +
-                                            " makes the rest, and --merge joins the two"
-                                      : ""));
+    const std::string kept = "squares " + rt::IntText(Run.FirstSquare) + ".." + rt::IntText(keptEnd - 1) +
+                             " of seed " + std::to_string(seed) + " were made and written as a part of the run (" +
+                             NameList(Run.FilesWritten) + ")" +
+                             (keptEnd <= last ? "; --squares " + rt::IntText(keptEnd) + ".." + rt::IntText(last) +
+                                                    " --seed " + std::to_string(seed) +
+                                                    " makes the rest, and --merge joins the two"
+                                              : "");
+    console.SetStopReport([kept] { return kept; });
   }
   console.EndIfStopped();
 

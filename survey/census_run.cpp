@@ -169,10 +169,7 @@ int Tarnquist::RunCensus(const CensusRequest& request, rt::ConsoleRuntime& conso
   CensusTally tally = workers.Merge();
   TakeCensusTally(tally);
   BuildCensusFileNames();
-  Run.WritingFiles = 255;
-  if (WriteDataFile()) WriteHistogramPicture();
-  WriteSquaresFile();
-  Run.WritingFiles = 0;
+  WriteResultSet(true, true);
   console.EndIfStopped();
 
   console.Say(" Squares: " + rt::IntText(Run.SquaresDone) + " (" + rt::IntText(Run.CensusClasses) +
@@ -191,9 +188,7 @@ int Tarnquist::RunCensus(const CensusRequest& request, rt::ConsoleRuntime& conso
                 static_cast<long long>(*most), *shortest, *longest);
   console.Say(timing);
   if (console.ExitStatus() == rt::kStatusDone) {
-    console.Say(" " + Run.DataFileName);
-    console.Say(" " + HistogramPictureName(Run.DataFileName));
-    console.Say(" " + Run.SquaresFileName);
+    for (const std::string& file : Run.FilesWritten) console.Say(" " + file);
   }
   if (console.Json()) console.SayJson(SummaryJson("census", console.ExitStatus()));
   return console.ExitStatus();

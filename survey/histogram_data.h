@@ -36,11 +36,13 @@ struct HistogramData {
   int64_t SquareCount() const;
 };
 
-// Draws the histogram as a PNG picture at `path`; false with the system's
-// reason when the file could not be written. Supplied by the program's
+// Draws the histogram as the bytes of a PNG picture (`png`) for the file
+// `path`, which the program then writes with the rest of its result set;
+// false with the reason when it cannot be drawn. Supplied by the program's
 // main(), since drawing needs the window system's painting.
 using HistogramPictureWriter =
-    std::function<bool(const HistogramData& histogram, const std::string& path, std::string& reason)>;
+    std::function<bool(const HistogramData& histogram, const std::string& path, std::string& png,
+                       std::string& reason)>;
 
 // Width of the histogram classes of a run: 1 while the greatest possible
 // retention, (high - low)(n - 2)^2, is at most 10,000; otherwise the first of
@@ -57,7 +59,12 @@ int64_t LastListedClass(int64_t maxRetention, int64_t classWidth);
 // "RN-N 15x15 ... data.csv" -> "RN-N 15x15 ... histogram.png": the data file's
 // name with "histogram" for its last word "data" (or " histogram" added when
 // it has no such word) and ".png" for its extension. Folders are kept.
+// A data file that took a clash number ("... data (2).csv") gives the picture
+// of that number ("... histogram (2).png").
 std::string HistogramPictureName(std::string_view dataFileName);
+// The clash number a result file's name took, " (2)" at the end of `name`
+// (given without its extension); empty when it has none.
+std::string_view ClashSuffix(std::string_view name);
 
 // A data file lists at most about 10,000 classes of some 30 characters each;
 // anything far larger is not one.

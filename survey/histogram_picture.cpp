@@ -28,10 +28,17 @@ HistogramData Tarnquist::RunHistogram() const {
 
 bool Tarnquist::WriteHistogramPicture() {
   if (!PictureWriter) return true;
-  const std::string path = HistogramPictureName(Run.DataFileName);
-  std::string reason;
-  if (PictureWriter(RunHistogram(), path, reason)) return true;
-  AlertFileFailure(path, reason);
+  std::string path = HistogramPictureName(Run.DataFileName);
+  std::string png, reason;
+  if (!PictureWriter(RunHistogram(), path, png, reason)) {
+    AlertFileFailure(path, reason);
+    return false;
+  }
+  const int ch = kPictureChannel;
+  if (Rt.OpenFile(ch, rt::FileMode::CreatingWhole, path) &&
+      Rt.Files().WriteBytes(ch, png.data(), png.size()) && CloseResultFile(ch, path))
+    return true;
+  ReportFileFailure(ch, path);
   return false;
 }
 

@@ -41,9 +41,7 @@ std::string Tarnquist::SummaryJson(std::string_view mode, int status) const {
                          .Add("last", r.Last)
                          .Text());
   summary.AddJson("ranges", rt::JsonArray(pieces));
-  std::vector<std::string> files;
-  for (const std::string& name : {Run.DataFileName, HistogramPictureName(Run.DataFileName), Run.SquaresFileName})
-    if (!name.empty() && Rt.FileExists(name)) files.push_back(name);
+  const std::vector<std::string>& files = Run.FilesWritten;
   summary.AddJson("files", rt::JsonStrings(files)).Add("status", status);
   return summary.Text();
 }

@@ -15,8 +15,25 @@ constexpr std::string_view kDataSuffix = " data.csv";
 constexpr std::string_view kSquaresSuffix = " squares.csv";
 constexpr std::string_view kPictureSuffix = " histogram.png";
 
-std::string Stem(const std::string& path, std::string_view suffix) {
-  return path.substr(0, path.size() - suffix.size());
+// "a data.csv" and "a data (2).csv" (a name that took a clash number) are
+// files of the kind `suffix` (" data.csv"); so for squares files and pictures.
+bool IsResultFile(const std::string& path, std::string_view suffix) {
+  if (path.ends_with(suffix)) return true;
+  const std::string_view extension = suffix.substr(suffix.rfind('.'));
+  if (!path.ends_with(extension)) return false;
+  const std::string_view stem(path.data(), path.size() - extension.size());
+  const std::string_view clash = ClashSuffix(stem);
+  return !clash.empty() && stem.substr(0, stem.size() - clash.size())
+                               .ends_with(suffix.substr(0, suffix.size() - extension.size()));
+}
+
+// The file of the other kind of the same run: "a squares (2).csv" -> "a data (2).csv".
+std::string Partner(const std::string& path, std::string_view suffix, std::string_view other) {
+  const std::string_view stem(path.data(), path.size() - 4);
+  const std::string_view clash = ClashSuffix(stem);
+  const std::string_view kind = suffix.substr(0, suffix.size() - 4);
+  return std::string(stem.substr(0, stem.size() - clash.size() - kind.size())) +
+         std::string(other.substr(0, other.size() - 4)) + std::string(clash) + ".csv";
 }
 
 // Parts in the order of their first squares (by seed, then square number);
@@ -71,10 +88,10 @@ int Tarnquist::MergeRuns(const std::string& outFolder, const std::vector<std::st
   std::vector<std::string> squaresFiles;
   for (const std::string& file : files) {
     // A run's picture (a folder given as "part/*") is drawn anew for the merge.
-    if (file.ends_with(kPictureSuffix)) continue;
-    if (file.ends_with(kDataSuffix)) {
+    if (IsResultFile(file, kPictureSuffix)) continue;
+    if (IsResultFile(file, kDataSuffix)) {
       pairs.emplace_back(file, std::string());
-    } else if (file.ends_with(kSquaresSuffix)) {
+    } else if (IsResultFile(file, kSquaresSuffix)) {
       squaresFiles.push_back(file);
     } else {
       console.Complain(file + " is neither a data file (\"..." + std::string(kDataSuffix) +
@@ -83,7 +100,7 @@ int Tarnquist::MergeRuns(const std::string& outFolder, const std::vector<std::st
     }
   }
   for (const std::string& squares : squaresFiles) {
-    const std::string data = Stem(squares, kSquaresSuffix) + std::string(kDataSuffix);
+    const std::string data = Partner(squares, kSquaresSuffix, kDataSuffix);
     const auto pair = std::find_if(pairs.begin(), pairs.end(),
                                    [&](const auto& p) { return p.first == data; });
     if (pair == pairs.end()) {
@@ -148,9 +165,12 @@ int Tarnquist::MergeRuns(const std::string& outFolder, const std::vector<std::st
   LoadMergedRun(parts);
 
   if (!outFolder.empty() && !console.EnterFolder(outFolder)) return rt::kStatusFileFailure;
+  console.SetStopReport([this] {
+    return Run.FilesWritten.empty() ? std::string("no merged file was written")
+                                    : "the merged files were written: " + Run.DataFileName;
+  });
   BuildFileNames();
-  if (WriteDataFile()) WriteHistogramPicture();
-  if (!squaresFiles.empty()) WriteSquaresFile();
+  WriteResultSet(true, !squaresFiles.empty());
   console.EndIfStopped();
   if (console.ExitStatus() != rt::kStatusDone) return console.ExitStatus();
 

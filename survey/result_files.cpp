@@ -1,9 +1,12 @@
 // The two result files of a finished run: the retention data file (parameters,
 // average, histogram) and the squares file (the minimum and maximum squares
 // with the water depth of every cell). Each is written beside its final name
-// and takes that name only when complete. Each writer stops at the first
-// failure and tells the user which file and why; nothing is reported as
-// written that was not.
+// and takes that name only when complete, never replacing a file: a name in
+// use gets " (2)", " (3)"... before its extension. Inside WriteResultSet the
+// files of a run take their names together, after the last one is complete,
+// so a stop or a crash never leaves part of a set. Each writer stops at the
+// first failure and tells the user which file and why; nothing is reported
+// as written that was not.
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +26,33 @@ void Tarnquist::ReportFileFailure(int channel, const std::string& fileName) {
   const std::string reason = Rt.Files().LastError(channel);
   Rt.Files().Discard(channel);
   AlertFileFailure(fileName, reason);
+}
+
+bool Tarnquist::CloseResultFile(int channel, std::string& fileName) {
+  if (holdingSet_) return Rt.Files().Finish(channel);
+  if (!Rt.CloseFile(channel)) return false;
+  fileName = Rt.Files().Path(channel);
+  return true;
+}
+
+void Tarnquist::WriteResultSet(bool dataFile, bool squaresFile) {
+  Run.WritingFiles = 255;
+  Run.FilesWritten.clear();
+  holdingSet_ = true;
+  const bool data = dataFile && WriteDataFile();
+  const bool picture = data && PictureWriter && WriteHistogramPicture();
+  const bool squares = squaresFile && WriteSquaresFile();
+  holdingSet_ = false;
+  const int set[] = {kDataChannel, kPictureChannel, kSquaresChannel};
+  if (!Rt.Files().NameSet(set)) {
+    AlertFileFailure(data ? Run.DataFileName : Run.SquaresFileName,
+                     Rt.Files().LastError(data ? kDataChannel : kSquaresChannel));
+  } else {
+    if (data) Run.FilesWritten.push_back(Run.DataFileName = Rt.Files().Path(kDataChannel));
+    if (picture) Run.FilesWritten.push_back(Rt.Files().Path(kPictureChannel));
+    if (squares) Run.FilesWritten.push_back(Run.SquaresFileName = Rt.Files().Path(kSquaresChannel));
+  }
+  Run.WritingFiles = 0;
 }
 
 bool Tarnquist::WriteParameterBlock(int channel) {
@@ -62,7 +92,7 @@ bool Tarnquist::WriteRunTotals(int channel) {
 bool Tarnquist::WriteDataFile() {
   const std::string& S = Params.Separator;
   const int ch = kDataChannel;
-  if (!Rt.OpenFile(ch, rt::FileMode::WritingWhole, Run.DataFileName)) {
+  if (!Rt.OpenFile(ch, rt::FileMode::CreatingWhole, Run.DataFileName)) {
     ReportFileFailure(ch, Run.DataFileName);
     return false;
   }
@@ -80,7 +110,7 @@ bool Tarnquist::WriteDataFile() {
     }
   }
   ok = ok && WriteRunTotals(ch);
-  if (ok && Rt.CloseFile(ch)) return true;
+  if (ok && CloseResultFile(ch, Run.DataFileName)) return true;
   ReportFileFailure(ch, Run.DataFileName);
   return false;
 }
@@ -95,7 +125,7 @@ bool Tarnquist::WriteSquareGrid() {
 
 bool Tarnquist::WriteSquaresFile() {
   const int ch = kSquaresChannel;
-  if (!Rt.OpenFile(ch, rt::FileMode::WritingWhole, Run.SquaresFileName)) {
+  if (!Rt.OpenFile(ch, rt::FileMode::CreatingWhole, Run.SquaresFileName)) {
     ReportFileFailure(ch, Run.SquaresFileName);
     return false;
   }
@@ -116,7 +146,7 @@ bool Tarnquist::WriteSquaresFile() {
            WriteSquareGrid();
     }
   }
-  if (ok && Rt.CloseFile(ch)) return true;
+  if (ok && CloseResultFile(ch, Run.SquaresFileName)) return true;
   ReportFileFailure(ch, Run.SquaresFileName);
   return false;
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/run_blocks.h"
-#include "parallel/available_cores.h"
+#include "parallel/thread_cap.h"
 #include "survey/tarnquist.h"
 
 namespace survey {
@@ -54,7 +54,12 @@ void Tarnquist::RunSurvey() {
     return;
   }
   const int64_t count = std::max<int64_t>(Params.SquareCount, 0);
-  const int threads = Params.Threads > 0 ? Params.Threads : parallel::AvailableCores();
+  // A worker holds a square with its levels and work list, and its own histogram.
+  const int64_t bytesPerWorker =
+      int64_t{96} * Square.CellCount + int64_t{16} * (Run.TopClass + 1) + (int64_t{1} << 20);
+  const parallel::ThreadChoice choice = parallel::FitThreads(Params.Threads, bytesPerWorker);
+  if (!choice.note.empty()) Rt.Tell(choice.note);
+  const int threads = choice.threads;
   workers_ = std::make_unique<SurveyWorkers>(Square, Run.TopClass, Run.ClassWidth, threads);
   collected_.Create(Square.CellCount, Run.TopClass, Run.ClassWidth);
   workers_->Start(Run.Seed, Run.FirstSquare, count);

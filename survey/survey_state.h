@@ -73,6 +73,8 @@ struct RunState {
   std::string FileTag;
   std::string SquaresFileName;
   std::string DataFileName;
+  // The names the result files took (a clash adds " (2)"...), once written.
+  std::vector<std::string> FilesWritten;
 
   uint8_t RunFinished = 0;  // 255 once the run and its files are finished
   // 255 while the result files are written: a close or Esc then only sets

@@ -89,10 +89,8 @@ void Tarnquist::FinishRun() {
   const double seconds = Rt.Timer() - Run.StartTime;
   // A file that cannot be written has been reported; the other one is still
   // attempted and the run ends as usual.
-  Run.WritingFiles = 255;
-  if (Params.CreateFiles >= kDataFile && WriteDataFile()) WriteHistogramPicture();
-  if (Params.CreateFiles & kSquaresFile) WriteSquaresFile();
-  Run.WritingFiles = 0;
+  if (Params.CreateFiles > 0)
+    WriteResultSet(Params.CreateFiles >= kDataFile, (Params.CreateFiles & kSquaresFile) != 0);
   Run.RunFinished = 255;
   Rt.SetTextColor(kDarkRed);
   Rt.PrintText(" Calculation time in s: ");

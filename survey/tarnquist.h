@@ -5,8 +5,10 @@
 // files on request. The main sequence runs straight through once per start.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/square_state.h"
 #include "dialog/dialog_engine.h"
@@ -30,6 +32,7 @@ namespace survey {
 inline constexpr std::string_view kVersionText = "2009-08-04 - Version 2.23";
 inline constexpr int kDataChannel = 1;
 inline constexpr int kSquaresChannel = 2;
+inline constexpr int kPictureChannel = 4;
 
 class Tarnquist {
  public:
@@ -62,6 +65,17 @@ class Tarnquist {
   // --print-settings the settings in effect go to standard output.
   bool LoadBatchSettings(const BatchRequest& request, SurveyOptions& options,
                          rt::ConsoleRuntime& console);
+  // Why the run's choices cannot give a square (the start screen's warning),
+  // or nothing when they can.
+  std::optional<std::string> UnsuitableChoice(const SurveyOptions& options) const;
+  // The values of `options` that the run parameters changed, each told as
+  // "the order 8 is run as 9 (...)".
+  std::vector<std::string> ChangedValues(const SurveyOptions& options) const;
+  // What a stop of a batch run of `total` squares kept, for standard error.
+  std::string StopReport(int64_t total) const;
+  // Tells when a result file's name was taken and the set got a clash number.
+  void TellClash(const std::string& plannedData, const std::string& plannedSquares,
+                 rt::ConsoleRuntime& console) const;
 
   // ---- census (census_run.cpp) ---------------------------------------------
   // Every square of one magic kind and order, each one's water measured on
@@ -117,6 +131,10 @@ class Tarnquist {
   // ---- result files (result_files.cpp) --------------------------------------
   // Each returns false after it has told the user, in an alert, which file
   // could not be written and why.
+  // The run's result files as one set (data file with its picture, squares
+  // file, as asked): each written whole, then all named together, so that
+  // they appear together or not at all. Run.FilesWritten lists the names.
+  void WriteResultSet(bool dataFile, bool squaresFile);
   bool WriteDataFile();
   // After the classes and an empty line, what merging runs needs: the count,
   // the exact total, the extremes, the lake choice, and the run's seed and
@@ -127,6 +145,9 @@ class Tarnquist {
   bool WriteParameterBlock(int channel);
   bool WriteSquareGrid();
   void ReportFileFailure(int channel, const std::string& fileName);
+  // Ends a result file's writing: inside WriteResultSet it waits for the
+  // set's naming, else it takes its name now (stored in fileName).
+  bool CloseResultFile(int channel, std::string& fileName);
   // The alert of a result file that could not be written, with its reason.
   void AlertFileFailure(const std::string& fileName, const std::string& reason);
   // The average retention as the data file gives it, rounded to 3 decimals
@@ -170,6 +191,7 @@ class Tarnquist {
   void BuildCensusFileNames();
 
   std::unique_ptr<SurveyWorkers> workers_;  // while a run is being made
+  bool holdingSet_ = false;                 // WriteResultSet is writing the files
   CensusWorkers* census_ = nullptr;         // while a census is being made
   PartialResult collected_;                 // the workers' results, merged
   rt::RandomSource searchSource_;           // the magic search's generator

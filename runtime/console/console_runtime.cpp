@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -60,24 +62,46 @@ void ConsoleRuntime::RemoveUnusedFolder() {
   madeFolder_.clear();
 }
 
+bool ConsoleRuntime::Emit(bool error, std::string_view text) {
+  bool& failed = streamFailed_[error ? 1 : 0];
+  if (failed) return false;
+  FILE* stream = error ? stderr : stdout;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0)
+    return true;
+  // A reader that went away (EPIPE) or a full disk: the run goes on without
+  // this stream, and says so once on the other one if that still works.
+  const int reason = errno != 0 ? errno : EIO;
+  failed = true;
+  std::clearerr(stream);
+  const std::string notice = settings_.program + ": " +
+                             (error ? "standard error" : "standard output") +
+                             " cannot be written (" + std::strerror(reason) +
+                             "); the run goes on without it\n";
+  Emit(!error, notice);
+  return false;
+}
+
 void ConsoleRuntime::Say(std::string_view line) {
   if (settings_.json) return;
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  std::string text(line);
+  text.push_back('\n');
+  Emit(false, text);
 }
 
 void ConsoleRuntime::SayJson(std::string_view summary) {
-  std::fwrite(summary.data(), 1, summary.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  std::string text(summary);
+  text.push_back('\n');
+  Emit(false, text);
 }
 
 void ConsoleRuntime::Complain(std::string_view text) {
   // A bar being drawn is ended first, so the message stands on its own line.
-  if (progress_ && errorIsTerminal_) std::fputc('\n', stderr);
-  std::fprintf(stderr, "%s: %.*s\n", settings_.program.c_str(), static_cast<int>(text.size()),
-               text.data());
+  std::string message = progress_ && errorIsTerminal_ ? "\n" : "";
+  message += settings_.program + ": ";
+  message += text;
+  message.push_back('\n');
+  Emit(true, message);
 }
 
 std::string ConsoleRuntime::OutputRow(int row) const {
@@ -140,12 +164,10 @@ void ConsoleRuntime::ReportProgress(bool last) {
   const ProgressCount count = progress_();
   const double seconds = std::chrono::duration<double>(Clock::now() - progressStart_).count();
   if (errorIsTerminal_) {
-    std::fprintf(stderr, "\r%s\x1b[K%s", ProgressBarText(count, seconds, kBarWidth).c_str(),
-                 last ? "\n" : "");
+    Emit(true, "\r" + ProgressBarText(count, seconds, kBarWidth) + "\x1b[K" + (last ? "\n" : ""));
   } else {
-    std::fprintf(stderr, "%s\n", ProgressLineText(count, seconds).c_str());
+    Emit(true, ProgressLineText(count, seconds) + "\n");
   }
-  std::fflush(stderr);
   lastReport_ = Clock::now();
 }
 
@@ -207,7 +229,9 @@ void ConsoleRuntime::WaitEvent() {
   windowOpen_ = false;
 }
 
-double ConsoleRuntime::DiskFreeSpace() const { return FreeBytesOfCurrentFolder(); }
+double ConsoleRuntime::DiskFreeSpace() const {
+  return settings_.freeSpace ? settings_.freeSpace() : FreeBytesOfCurrentFolder();
+}
 
 std::string ConsoleRuntime::ProgramFolder() const {
   std::error_code error;
@@ -223,10 +247,13 @@ std::string ConsoleRuntime::DateText() const { return LocalDateText(dateSeparato
 std::string ConsoleRuntime::TimeText() const { return LocalTimeText(); }
 
 void ConsoleRuntime::EndProgram() {
-  if (progress_ && errorIsTerminal_) std::fputc('\n', stderr);
+  if (progress_ && errorIsTerminal_) Emit(true, "\n");
+  progress_ = nullptr;
   const int signal = StopSignal();
   if (signal != 0) {
     files_.DiscardAll();
+    if (stopReport_)
+      Complain(std::string("stopped by ") + StopSignalName(signal) + ": " + stopReport_());
   } else {
     files_.CloseAll();
   }
@@ -251,10 +278,12 @@ void ConsoleRuntime::PollEvents() {
     closing_ = true;
     // The close button's way: the program's handler ends it (Morvane first
     // closes its square file on whole squares); without one, end here. A
-    // handler that calls DeferStop finishes what it keeps and ends itself.
+    // handler that returns has left the program to finish what must not be
+    // cut (a result set being written, or the blocks of squares a stopped
+    // survey keeps: DeferStop), and the program ends itself then.
+    if (!handlers_.Close) EndProgram();
     DeliverClose();
-    if (deferred_) return;
-    EndProgram();
+    return;
   }
   if (!progress_) return;
   const auto period = errorIsTerminal_ ? settings_.barPeriod : settings_.linePeriod;

@@ -3,8 +3,11 @@
 // batch runs from a shell, a script or a cluster job. The screen model still
 // takes everything the program prints, unseen; the batch flow chooses what
 // goes to standard output. Progress goes to standard error, files work as in
-// the other runtimes, and SIGINT/SIGTERM close the program as its window's
-// close button would, leaving no half-written file behind (exit 130/143).
+// the other runtimes, and SIGINT/SIGTERM/SIGHUP close the program as its
+// window's close button would, leaving no half-written file behind (exit
+// 130/143/129) and saying on standard error what was kept. A closed standard
+// output or error (a pipe whose reader ended) never ends the run: the first
+// failed write is told on the other stream, and the stream is left alone after.
 // Nothing is ever asked: an alert is told on standard error; a question is
 // answered with its first button when the run was started with "yes", and
 // refused otherwise; a dialog cannot be shown and reports Cancel.
@@ -33,6 +36,9 @@ struct ConsoleSettings {
   // The height WindowHeight reports: what a program that draws (for a
   // picture painted from the screen model) lays its drawing out for.
   int windowHeight = 0;
+  // The bytes DiskFreeSpace reports; unset: those of the current folder's
+  // drive. Lets a test run on a small disk without one.
+  std::function<double()> freeSpace;
 };
 
 // Exit statuses of a batch run.
@@ -71,12 +77,15 @@ class ConsoleRuntime final : public Runtime {
   int StopSignal() const { return signals_.Received(); }
   // kStatusDone, or the worst of what alerts, questions and dialogs gave.
   int ExitStatus() const { return exitStatus_; }
-  // Ends the program as a stop request does, when one came (130/143).
+  // Ends the program as a stop request does, when one came (130/143/129).
   void EndIfStopped();
-  // For a close handler run by a stop signal: the program finishes what it
-  // can keep and then ends itself (EndIfStopped); a second signal ends it at
-  // once, without files.
+  // For a close handler run by a stop signal that leaves the program to
+  // finish work it keeps (more than a result set being written): a second
+  // signal then ends the program at once, without files.
   void DeferStop() { deferred_ = true; }
+  // What a stop keeps, told after "stopped by SIGTERM: " when a stop request
+  // ends the program (nothing is told while none is set).
+  void SetStopReport(std::function<std::string()> report) { stopReport_ = std::move(report); }
 
   // ---- the runtime ------------------------------------------------------------
   void OpenWindow(std::string_view caption, std::string_view fontFace, int points,
@@ -109,6 +118,7 @@ class ConsoleRuntime final : public Runtime {
   double Timer() const override;
   std::string DateText() const override;
   std::string TimeText() const override;
+  void Tell(std::string_view text) override { Complain(text); }
   [[noreturn]] void EndProgram() override;
 
  protected:
@@ -120,6 +130,9 @@ class ConsoleRuntime final : public Runtime {
   void Refuse(std::string_view what);
   void RemoveUnusedFolder();
   void ReportProgress(bool last);
+  // Writes text to standard output (error false) or standard error; false
+  // when the stream failed, now or before.
+  bool Emit(bool error, std::string_view text);
 
   ConsoleSettings settings_;
   bool windowOpen_ = false;
@@ -130,6 +143,8 @@ class ConsoleRuntime final : public Runtime {
   std::string dialogCaption_;
   std::string madeFolder_;  // absolute; empty: none made
   std::function<ProgressCount()> progress_;
+  std::function<std::string()> stopReport_;
+  bool streamFailed_[2] = {false, false};  // standard output, standard error
   Clock::time_point start_ = Clock::now();
   Clock::time_point progressStart_ = Clock::now();
   Clock::time_point lastReport_ = Clock::now();

@@ -23,7 +23,14 @@ std::string RateAndTimeLeft(ProgressCount count, double seconds, const char* rat
   const double rate = static_cast<double>(count.done) / seconds;
   const int64_t left = std::max<int64_t>(count.total - count.done, 0);
   std::string text(separator);
-  text += IntText(static_cast<int64_t>(std::llround(rate)));
+  // Below one per second a whole number would read 0: two digits of the rate then.
+  if (rate >= 1) {
+    text += IntText(static_cast<int64_t>(std::llround(rate)));
+  } else {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.2g", rate);
+    text += digits;
+  }
   text += rateUnit;
   text += separator;
   text += DurationText(static_cast<double>(left) / rate);

@@ -11,6 +11,11 @@ StopSignals::StopSignals(std::atomic<bool>& due, std::chrono::milliseconds perio
   sigemptyset(&stopSet_);
   sigaddset(&stopSet_, SIGINT);
   sigaddset(&stopSet_, SIGTERM);
+  sigaddset(&stopSet_, SIGHUP);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previousPipe_);
   pthread_sigmask(SIG_BLOCK, &stopSet_, &previousMask_);
   thread_ = std::thread([this] { Watch(); });
 }
@@ -19,6 +24,16 @@ StopSignals::~StopSignals() {
   stop_.store(true, std::memory_order_relaxed);
   thread_.join();
   pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+  sigaction(SIGPIPE, &previousPipe_, nullptr);
+}
+
+const char* StopSignalName(int signal) {
+  switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "a signal";
+  }
 }
 
 void StopSignals::Watch() {

@@ -201,4 +201,120 @@ TEST(ProgramCommandLine, BrimholdStopSignalsKeepTheBestSquare) {
   }
 }
 
+// ---- a cluster user's batch runs ------------------------------------------------
+
+std::vector<std::filesystem::path> FilesOf(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+struct BatchFolder {
+  BatchFolder()
+      : path(std::filesystem::temp_directory_path() /
+             ("batch-" + std::to_string(getpid()) + "-" +
+              testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~BatchFolder() { std::filesystem::remove_all(path); }
+  std::filesystem::path path;
+};
+
+// SIGHUP (an SSH session that dropped) stops the search like SIGTERM: the best
+// square so far is written and the stop tells where.
+TEST(ProgramCommandLine, BrimholdTakesAHangupAsAStopAndSaysWhatItKept) {
+  BatchFolder folder;
+  test_support::ProgramRun run;
+  run.Start({BRIMHOLD_PATH, "--batch", "--order", "6", "--kind", "magic", "--minutes", "10",
+             "--threads", "2", "--seed", "3"},
+            folder.path.string());
+  for (int i = 0; i < 6000 && run.ErrorSoFar().find("1 improvements") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  run.Signal(SIGHUP);
+  const auto outcome = run.Wait(std::chrono::seconds(30));
+  EXPECT_EQ(outcome.status, 129) << outcome.err;
+  const std::vector<std::filesystem::path> files = FilesOf(folder.path);
+  ASSERT_EQ(files.size(), 1u);
+  const std::string told = "brimhold: stopped by SIGHUP: the best square so far, retention ";
+  const size_t at = outcome.err.find(told);
+  ASSERT_NE(at, std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find(", was written to " + files[0].filename().string() + "\n", at),
+            std::string::npos)
+      << outcome.err;
+}
+
+// Progress piped to "head -1": the reader goes at once, and the search still
+// runs its time and writes its file.
+TEST(ProgramCommandLine, BrimholdRunsOnWhenItsReaderWentAway) {
+  BatchFolder folder;
+  test_support::ProgramRun run;
+  run.Start({BRIMHOLD_PATH, "--batch", "--order", "4", "--kind", "magic", "--minutes", "0.05",
+             "--threads", "2", "--seed", "5"},
+            folder.path.string(), test_support::ProgramRun::Output::ClosedPipe);
+  EXPECT_EQ(run.Wait().status, 0);
+  const std::vector<std::filesystem::path> files = FilesOf(folder.path);
+  ASSERT_EQ(files.size(), 1u);
+  std::ifstream in(files[0], std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\r\nmax\r\n15\r\n"), std::string::npos) << text;
+}
+
+// A file under any name the search may choose stays, and the squares file
+// takes the name with " (2)".
+TEST(ProgramCommandLine, BrimholdNeverReplacesAFile) {
+  BatchFolder folder;
+  std::vector<std::filesystem::path> blockers;
+  for (const std::string& stamp : test_support::ComingTimeStamps(10)) {
+    blockers.push_back(folder.path / ("Brimhold 4 magic " + stamp + " squares.csv"));
+    std::ofstream(blockers.back(), std::ios::binary) << "another search";
+  }
+  const auto outcome = RunProgram({BRIMHOLD_PATH, "--batch", "--order", "4", "--kind", "magic",
+                                   "--minutes", "0.02", "--threads", "2", "--seed", "5"},
+                                  folder.path.string());
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  for (const auto& blocker : blockers) {
+    std::ifstream in(blocker, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "another search") << blocker;
+  }
+  const std::vector<std::filesystem::path> files = FilesOf(folder.path);
+  ASSERT_EQ(files.size(), blockers.size() + 1);
+  const auto moved = std::find_if(files.begin(), files.end(), [](const auto& f) {
+    return f.filename().string().ends_with(" squares (2).csv");
+  });
+  ASSERT_NE(moved, files.end());
+  EXPECT_NE(outcome.err.find("written to " + moved->filename().string()), std::string::npos)
+      << outcome.err;
+}
+
+// One cap for every program: a request far past the machine is lowered and
+// told, and the run goes on.
+TEST(ProgramCommandLine, ThreadsPastTheMachineAreLoweredAndTold) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* settingsFile;
+    const char* settings;
+  } cases[] = {
+      {"tarnquist", {TARNQUIST_PATH, "--batch"}, "Retention.ini", "3\n0\n0\n6\n1\n36\n50\n0\n0\n"},
+      {"morvane", {MORVANE_PATH, "--batch"}, "Morvane.ini", "3\n0\n5\n1\n25\n5\n2\n"},
+      {"brimhold",
+       {BRIMHOLD_PATH, "--batch", "--order", "4", "--kind", "semi", "--minutes", "0.01"},
+       nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BatchFolder folder;
+    if (c.settingsFile) std::ofstream(folder.path / c.settingsFile) << c.settings;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--threads", "65536", "--seed", "1"});
+    const auto outcome = RunProgram(args, folder.path.string());
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    const std::string told = std::string(c.name) + ": --threads 65536 lowered to ";
+    EXPECT_NE(outcome.err.find(told), std::string::npos) << outcome.err;
+  }
+}
+
 }  // namespace

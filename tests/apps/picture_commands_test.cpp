@@ -105,4 +105,34 @@ TEST_F(PictureCommands, PlotDrawsTheHistogramBesideTheDataFile) {
   EXPECT_TRUE(IsPng(In("RN-N 5x5 histogram.png")));
 }
 
+// A picture never replaces a file: a second one of the same name takes " (2)"
+// before ".png", and the name it took is the one printed. A data file that
+// took a clash number gives the picture of that number.
+TEST_F(PictureCommands, PicturesNeverReplaceAFile) {
+  const std::string data =
+      "Order,5\r\nNumbers,random\r\nFrom,0\r\nTo,9\r\n\r\nWater,Squares,Average,11.5\r\n\r\n10,2\r\n";
+  std::ofstream(In("RN-N 5x5 data.csv"), std::ios::binary) << data;
+  std::ofstream(In("RN-N 5x5 data (3).csv"), std::ios::binary) << data;
+  std::ofstream(In("RN-N 5x5 histogram.png"), std::ios::binary) << "an older picture";
+  std::ofstream(In("given.png"), std::ios::binary) << "a picture of something else";
+  const struct {
+    std::vector<std::string> args;
+    const char* printed;
+  } cases[] = {
+      {{TARNQUIST_PATH, "--plot", "RN-N 5x5 data.csv"}, "RN-N 5x5 histogram (2).png\n"},
+      {{TARNQUIST_PATH, "--plot", "RN-N 5x5 data.csv"}, "RN-N 5x5 histogram (3).png\n"},
+      {{TARNQUIST_PATH, "--plot", "RN-N 5x5 data (3).csv"}, "RN-N 5x5 histogram (3) (2).png\n"},
+      {{PONDWRIGHT_PATH, "--picture", "given.png", "8"}, "given (2).png\n"},
+  };
+  for (const auto& c : cases) {
+    const auto outcome = RunProgram(c.args, folder_);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, c.printed);
+    EXPECT_TRUE(IsPng(In(outcome.out.substr(0, outcome.out.size() - 1)))) << outcome.out;
+  }
+  std::ifstream older(In("RN-N 5x5 histogram.png"), std::ios::binary), other(In("given.png"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "an older picture");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "a picture of something else");
+}
+
 }  // namespace

@@ -8,7 +8,11 @@
 #include <filesystem>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "generator/morvane.h"
+#include "runtime/console/console_runtime.h"
 #include "runtime/script/scripted_runtime.h"
 #include "support.h"
 #include "tests/support/program_run.h"
@@ -141,6 +145,130 @@ TEST_F(MorvaneBatch, AStopWithYesKeepsWholeSquaresOnly) {
   EXPECT_TRUE(parsed.ok) << parsed.error;
   EXPECT_GE(parsed.squares.size(), 2u);
   EXPECT_LT(parsed.squares.size(), 500u);
+}
+
+// ---- a cluster user's results: names never reused, stops told, pipes, disks --
+
+// A file under any name the run may choose (two jobs sharing one --out in
+// the same second): it stays, and the squares go to the name with " (2)".
+TEST_F(MorvaneBatch, ATakenNameGetsTheNextNumber) {
+  WriteSettings({"3", "0", "5", "1", "25", "3", "2"});
+  fs::create_directory(folder_.Path() + "/shared");
+  std::vector<std::string> blockers;
+  for (const std::string& stamp : test_support::ComingTimeStamps(10)) {
+    blockers.push_back(folder_.Path() + "/shared/Squares CN-N 5x5 from 1 to 25 at " + stamp + ".csv");
+    std::ofstream(blockers.back(), std::ios::binary) << "another job's squares";
+  }
+  const auto outcome = RunBatch({"--seed", "3", "--out", "shared"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  for (const std::string& blocker : blockers) EXPECT_EQ(ReadWholeFile(blocker), "another job's squares");
+  std::vector<std::string> moved;
+  for (const auto& entry : fs::directory_iterator(folder_.Path() + "/shared"))
+    if (entry.path().string().ends_with(" (2).csv")) moved.push_back(entry.path().string());
+  ASSERT_EQ(moved.size(), 1u);
+  const auto parsed = ParseSquareFile(ReadWholeFile(moved[0]), 5, 2, ';');
+  EXPECT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_EQ(parsed.squares.size(), 3u);
+  EXPECT_NE(outcome.err.find("morvane: a file named "), std::string::npos) << outcome.err;
+  const std::string movedName = moved[0].substr(moved[0].rfind('/') + 1);
+  EXPECT_NE(outcome.err.find(" exists: the squares were written to " + movedName), std::string::npos)
+      << outcome.err;
+}
+
+// SIGHUP (the session went away) and SIGINT stop the run on whole squares and
+// say what the file keeps.
+TEST_F(MorvaneBatch, EveryStopKeepsWholeSquaresAndSaysSo) {
+  WriteSettings(kLargeJob);
+  const struct {
+    int signal;
+    int status;
+    const char* name;
+  } cases[] = {{SIGHUP, 129, "SIGHUP"}, {SIGINT, 130, "SIGINT"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_.Path() + "/big");
+    test_support::ProgramRun run;
+    run.Start({program_, "--batch", "--yes", "--out", "big"}, folder_.Path());
+    std::string file;
+    for (int i = 0; i < 4000; ++i) {
+      file = OnlyFile(folder_.Path() + "/big");
+      if (!file.empty() && fs::file_size(file) > 20'000'000) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(file.empty());
+    run.Signal(c.signal);
+    const auto outcome = run.Wait(std::chrono::seconds(60));
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    const auto parsed = ParseSquareFile(ReadWholeFile(file), 1000, 7, ';');
+    EXPECT_TRUE(parsed.ok) << parsed.error;
+    const std::string told = std::string("morvane: stopped by ") + c.name + ": " +
+                             fs::path(file).filename().string() + " keeps " +
+                             std::to_string(parsed.squares.size()) + " of 500 squares, each whole\n";
+    EXPECT_NE(outcome.err.find(told), std::string::npos) << outcome.err;
+  }
+}
+
+// "morvane --batch 2>&1 | head -1": the reader goes, the squares are all written.
+TEST_F(MorvaneBatch, AReaderThatWentAwayEndsNothing) {
+  WriteSettings({"3", "0", "12", "1", "144", "400", "2"});
+  test_support::ProgramRun run;
+  run.Start({program_, "--batch", "--seed", "6", "--out", "piped"}, folder_.Path(),
+            test_support::ProgramRun::Output::ClosedPipe);
+  EXPECT_EQ(run.Wait().status, 0);
+  const std::string file = OnlyFile(folder_.Path() + "/piped");
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(ParseSquareFile(ReadWholeFile(file), 12, 3, ';').squares.size(), 400u);
+}
+
+// A batch run is refused only when its estimated file does not fit, with the
+// window's message; a few small squares need no 2 GB.
+TEST(MorvaneBatchSpace, OnlyAFileThatDoesNotFitIsRefused) {
+  const struct {
+    std::vector<std::string> settings;
+    double freeBytes;
+    int status;
+    const char* told;  // on standard error; empty: nothing
+  } cases[] = {
+      {{"3", "0", "5", "1", "25", "3", "2"}, 60e6, 0, ""},
+      {{"3", "0", "100", "1", "10000", "1000", "2"}, 100e6, 0, ""},
+      {{"3", "0", "100", "1", "10000", "1000", "2"}, 30e6,
+       rt::kStatusFileFailure, "morvane: The task cannot be done. Not enough free space.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings[2] + " " + std::to_string(c.freeBytes));
+    rt::ScopedTempFolder folder;
+    WriteSettings(c.settings);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (!std::freopen("stderr.txt", "w", stderr) || !std::freopen("stdout.txt", "w", stdout))
+        std::_Exit(98);
+      rt::ConsoleRuntime console(
+          {.program = "morvane", .freeSpace = [free = c.freeBytes] { return free; }});
+      generator::Morvane program(console);
+      generator::BatchRequest request;
+      request.seed = 2;
+      request.threads = 2;
+      request.outFolder = "out";
+      std::_Exit(program.RunBatch(request, console));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    const std::string err = ReadWholeFile("stderr.txt");
+    if (*c.told) {
+      EXPECT_EQ(err.substr(0, std::string(c.told).size()), c.told) << err;
+      EXPECT_TRUE(OnlyFile("out").empty());
+    } else {
+      EXPECT_EQ(err.find("free space"), std::string::npos) << err;
+      const std::string file = OnlyFile("out");
+      ASSERT_FALSE(file.empty());
+      EXPECT_EQ(ParseSquareFile(ReadWholeFile(file), std::stoi(c.settings[2]),
+                                static_cast<int>(c.settings[4].size()), ';')
+                    .squares.size(),
+                std::stoul(c.settings[5]));
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -126,6 +127,23 @@ TEST(MorvaneFlow, DefaultJobWritesAHundredMagicSquares) {
   for (const auto& square : parsed.squares) {
     ASSERT_EQ(MagicKinds(square, 25, 7825), 7);
   }
+}
+
+// A file that has the run's name (another run in the same second) stays as it
+// was; the squares go to the name with " (2)", which the screen shows.
+TEST(MorvaneFlow, AFileOfTheSameNameIsNeverReplaced) {
+  rt::ScopedTempFolder folder;
+  const std::string name = "Squares CN-RCD 25x25 from 1 to 625 at 2026-12-18-14-05-09";
+  generator_test::WriteSettings(kDefaultJob.Settings());
+  std::ofstream(name + ".csv", std::ios::binary) << "another run's squares";
+  rt::ScriptedRuntime rt;
+  generator::Morvane program(rt);
+  rt.QueueClose();
+  EXPECT_EQ(rt.RunProgram([&] { program.Main(); }).how, rt::RunEnd::EndProgram);
+  EXPECT_EQ(ReadWholeFile(name + ".csv"), "another run's squares");
+  EXPECT_EQ(program.Run.OutputFileName, name + " (2).csv");
+  EXPECT_EQ(std::string(rt.Screen().RowText(3)), " Output-File:  " + name + " (2).csv");
+  EXPECT_EQ(ParseSquareFile(ReadWholeFile(name + " (2).csv"), 25, 3, ';').squares.size(), 100u);
 }
 
 // The start screen stays under the options dialog; its advice names the

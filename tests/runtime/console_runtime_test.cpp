@@ -32,6 +32,11 @@ TEST(ConsoleProgress, BarAndLineTexts) {
        "12 of 10 squares (100%), 12 squares/s, 0:00 left"},
       {{1, 7201}, 1, "[..........]   0%  1/7201 squares  1/s  2:00:00 left",
        "1 of 7201 squares (0%), 1 squares/s, 2:00:00 left"},
+      // Below one per second the rate keeps its digits instead of reading 0.
+      {{3, 100}, 12, "[..........]   3%  3/100 squares  0.25/s  6:28 left",
+       "3 of 100 squares (3%), 0.25 squares/s, 6:28 left"},
+      {{1, 2}, 250, "[#####.....]  50%  1/2 squares  0.004/s  4:10 left",
+       "1 of 2 squares (50%), 0.004 squares/s, 4:10 left"},
       // A census counts pieces and tells the squares found after them.
       {{100, 400, "pieces", 5600}, 2, "[##........]  25%  100/400 pieces  50/s  0:06 left  5600 squares",
        "100 of 400 pieces (25%), 50 pieces/s, 0:06 left, 5600 squares so far"},
@@ -135,6 +140,78 @@ TEST(ConsoleRuntime, StopSignalRunsTheCloseHandlerAndRemovesFilesBeingWritten) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
                             std::filesystem::directory_iterator()),
               1);
+  }
+}
+
+// SIGHUP (a terminal or SSH session that went away) is a stop like the
+// others. A close handler that returns has deferred the end: the program
+// finishes the result set it is writing, ends itself, and the stop is told
+// with what it kept.
+TEST(ConsoleRuntime, AStopLetsADeferringCloseHandlerFinishItsSet) {
+  rt::ScopedTempFolder folder;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    for (const char* name : {"data.csv", "squares.csv"}) std::filesystem::remove(name);
+    const ChildResult result = InChild([signal](rt::ConsoleRuntime& console) {
+      console.SetStopReport([] { return std::string("the set was kept"); });
+      bool deferred = false;
+      console.SetHandlers({.Close = [&] { deferred = true; }, .KeyPress = {}, .Click = {}});
+      console.OpenFile(1, rt::FileMode::CreatingWhole, "data.csv");
+      console.WriteLine(1, "first half");
+      kill(getpid(), signal);
+      while (!deferred) console.ProcessEvents();
+      // The program goes on: events are still processed, and end nothing.
+      for (int i = 0; i < 1000; ++i) console.ProcessEvents();
+      console.WriteLine(1, "second half");
+      console.OpenFile(2, rt::FileMode::CreatingWhole, "squares.csv");
+      console.WriteLine(2, "squares");
+      console.Files().Finish(1);
+      console.Files().Finish(2);
+      const int set[] = {1, 2};
+      console.Files().NameSet(set);
+      console.EndIfStopped();
+    });
+    EXPECT_EQ(result.status, 128 + signal);
+    const std::string name = signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP";
+    EXPECT_EQ(result.err, "prog: stopped by " + name + ": the set was kept\n");
+    std::ifstream data("data.csv"), squares("squares.csv");
+    const std::string text((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "first half\r\nsecond half\r\n");
+    EXPECT_TRUE(squares.good());
+  }
+}
+
+// A reader that went away (progress piped to "head -1") neither ends nor
+// kills the run: the first failed write is told on the other stream, and
+// that stream is left alone after.
+TEST(ConsoleRuntime, AClosedOutputOrErrorStreamNeverEndsTheRun) {
+  rt::ScopedTempFolder folder;
+  const std::string outPath = std::filesystem::absolute("child_stdout").string();
+  for (const bool closeError : {false, true}) {
+    SCOPED_TRACE(closeError ? "standard error closed" : "standard output closed");
+    const ChildResult result = InChild([&](rt::ConsoleRuntime& console) {
+      if (!std::freopen(outPath.c_str(), "w", stdout)) std::_Exit(98);
+      int ends[2];
+      if (pipe(ends) != 0) std::_Exit(97);
+      close(ends[0]);  // no reader
+      dup2(ends[1], closeError ? STDERR_FILENO : STDOUT_FILENO);
+      for (int i = 0; i < 3; ++i) {
+        console.Say("result line");
+        console.Complain("a message");
+      }
+      console.EndProgram();
+    });
+    EXPECT_EQ(result.status, 0);
+    std::ifstream in(outPath);
+    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string notice = std::string("prog: ") +
+                               (closeError ? "standard error" : "standard output") +
+                               " cannot be written (Broken pipe); the run goes on without it\n";
+    if (closeError) {
+      EXPECT_EQ(out, "result line\n" + notice + "result line\nresult line\n");
+    } else {
+      EXPECT_EQ(result.err, notice + "prog: a message\nprog: a message\nprog: a message\n");
+    }
   }
 }
 

@@ -486,3 +486,106 @@ TEST_F(FileChannelsTest, ExistsOnlyForFiles) {
 }
 
 }  // namespace
+
+// ---- result files: never over another file, and sets named together ----------
+
+namespace result_files {
+
+std::vector<std::string> Names() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ClashName, TheNumberGoesBeforeTheExtension) {
+  const struct {
+    const char* path;
+    int n;
+    const char* name;
+  } cases[] = {
+      {"a data.csv", 1, "a data.csv"},
+      {"a data.csv", 2, "a data (2).csv"},
+      {"dir.d/a squares.csv", 13, "dir.d/a squares (13).csv"},
+      {"dir.d/plain", 3, "dir.d/plain (3)"},
+      {".hidden", 2, ".hidden (2)"},
+      {"x.tar.gz", 2, "x.tar (2).gz"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rt::ClashName(c.path, c.n), c.name) << c.path;
+}
+
+// Both result modes keep a file that has the name, and the next free name
+// is taken; a folder under the name still cannot be written.
+TEST_F(FileChannelsTest, ResultFilesNeverReplaceAFile) {
+  for (const FileMode mode : {FileMode::Creating, FileMode::CreatingWhole}) {
+    SCOPED_TRACE(mode == FileMode::Creating ? "Creating" : "CreatingWhole");
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      std::filesystem::remove_all(entry.path());
+    WriteAll("r.csv", "first");
+    WriteAll("r (2).csv", "second");
+    for (const char* text : {"third", "fourth"}) {
+      ASSERT_TRUE(files_.Open(1, mode, "r.csv")) << files_.LastError(1);
+      ASSERT_TRUE(files_.WriteText(1, text));
+      ASSERT_TRUE(files_.Close(1)) << files_.LastError(1);
+    }
+    EXPECT_EQ(files_.Path(1), "r (4).csv");
+    EXPECT_EQ(ReadAll("r.csv"), "first");
+    EXPECT_EQ(ReadAll("r (2).csv"), "second");
+    EXPECT_EQ(ReadAll("r (3).csv"), "third");
+    EXPECT_EQ(ReadAll("r (4).csv"), "fourth");
+    EXPECT_EQ(Names().size(), 4u) << "no temporary file is left";
+
+    std::filesystem::create_directory("folder.csv");
+    EXPECT_FALSE(files_.Open(1, mode, "folder.csv"));
+    EXPECT_EQ(files_.LastError(1), std::strerror(EISDIR));
+  }
+}
+
+// A set appears only when NameSet names it, all with one clash number: the
+// first number for which none of its names is taken.
+TEST_F(FileChannelsTest, ASetIsNamedTogetherWithOneClashNumber) {
+  WriteAll("b.png", "taken");
+  WriteAll("c (2).csv", "taken too");
+  const struct {
+    int channel;
+    const char* name;
+  } set[] = {{1, "a.csv"}, {4, "b.png"}, {2, "c.csv"}};
+  for (const auto& file : set) {
+    ASSERT_TRUE(files_.Open(file.channel, FileMode::CreatingWhole, file.name));
+    ASSERT_TRUE(files_.WriteLine(file.channel, file.name));
+    ASSERT_TRUE(files_.Finish(file.channel)) << files_.LastError(file.channel);
+  }
+  // Finished, but under temporary names only.
+  for (const auto& file : set) EXPECT_FALSE(rt::FileChannels::Exists(rt::ClashName(file.name, 3)));
+  EXPECT_FALSE(rt::FileChannels::Exists("a.csv"));
+  const int channels[] = {1, 4, 2};
+  ASSERT_TRUE(files_.NameSet(channels)) << files_.LastError(1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a (3).csv", "b (3).png", "b.png", "c (2).csv",
+                                               "c (3).csv"}));
+  EXPECT_EQ(files_.Path(4), "b (3).png");
+  EXPECT_EQ(ReadAll("b (3).png"), "b.png\r\n");
+  EXPECT_EQ(ReadAll("b.png"), "taken");
+}
+
+// A set not named (a stop, a program that ends) leaves nothing behind.
+TEST_F(FileChannelsTest, ASetNotNamedIsDiscarded) {
+  for (const bool discardAll : {false, true}) {
+    FileChannels files;
+    for (const int channel : {1, 2}) {
+      ASSERT_TRUE(files.Open(channel, FileMode::CreatingWhole, "s" + std::to_string(channel) + ".csv"));
+      ASSERT_TRUE(files.WriteLine(channel, "text"));
+      ASSERT_TRUE(files.Finish(channel));
+    }
+    ASSERT_TRUE(files.Open(3, FileMode::Creating, "direct.csv"));
+    if (discardAll) {
+      files.DiscardAll();
+    } else {
+      files.CloseAll();
+      std::filesystem::remove("direct.csv");  // a direct file is the caller's to keep
+    }
+    EXPECT_TRUE(Names().empty()) << discardAll;
+  }
+}
+
+}  // namespace result_files

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,12 +40,29 @@ class ProgramRun {
   }
 
   // Starts args[0] in `folder` (empty: the current one) with no display named.
-  void Start(const std::vector<std::string>& args, const std::string& folder = {}) {
+  // Output::ClosedPipe: standard output and error go to a pipe whose reader
+  // has gone (as "| head -1" leaves it), so nothing is captured.
+  enum class Output { Captured, ClosedPipe };
+  void Start(const std::vector<std::string>& args, const std::string& folder = {},
+             Output output = Output::Captured) {
     char pattern[] = "/tmp/program_run_XXXXXX";
     capture_ = mkdtemp(pattern);
     const std::string outPath = capture_ + "/out", errPath = capture_ + "/err";
+    int pipeEnds[2] = {-1, -1};
+    if (output == Output::ClosedPipe && pipe(pipeEnds) != 0) return;
     pid_ = fork();
-    if (pid_ != 0) return;
+    if (pid_ != 0) {
+      if (pipeEnds[0] >= 0) close(pipeEnds[0]), close(pipeEnds[1]);
+      return;
+    }
+    if (pipeEnds[0] >= 0) {
+      close(pipeEnds[0]);
+      const int in = open("/dev/null", O_RDONLY);
+      dup2(in, 0), dup2(pipeEnds[1], 1), dup2(pipeEnds[1], 2);
+      for (int fd = 3; fd < 256; ++fd) close(fd);
+      if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
+      Exec(args);
+    }
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(name);
     if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
     const int in = open("/dev/null", O_RDONLY);
@@ -52,11 +70,7 @@ class ProgramRun {
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(in, 0), dup2(out, 1), dup2(err, 2);
     for (int fd = 3; fd < 256; ++fd) close(fd);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
+    Exec(args);
   }
 
   void Signal(int signal) const {
@@ -91,6 +105,15 @@ class ProgramRun {
   }
 
  private:
+  [[noreturn]] static void Exec(const std::vector<std::string>& args) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(name);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+
   static std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -99,6 +122,22 @@ class ProgramRun {
   pid_t pid_ = -1;
   std::string capture_;
 };
+
+// The programs' time stamps ("2026-12-19-08-30-05") of this second and the
+// `seconds` after it: result file names that a run started now will choose.
+inline std::vector<std::string> ComingTimeStamps(int seconds) {
+  std::vector<std::string> stamps;
+  const time_t now = time(nullptr);
+  for (int i = 0; i <= seconds; ++i) {
+    const time_t t = now + i;
+    struct tm local {};
+    localtime_r(&t, &local);
+    char text[32];
+    strftime(text, sizeof text, "%Y-%m-%d-%H-%M-%S", &local);
+    stamps.push_back(text);
+  }
+  return stamps;
+}
 
 inline ProgramOutcome RunProgram(const std::vector<std::string>& args,
                                  const std::string& folder = {}) {

@@ -42,7 +42,9 @@ class HistogramOfRun : public SurveyFlow {
   // Records what the program hands to the picture writer, answering `result`.
   void RecordPictures(bool result, std::string reason = {}) {
     Program().PictureWriter = [this, result, reason](const survey::HistogramData& h,
-                                                     const std::string& path, std::string& why) {
+                                                     const std::string& path, std::string& png,
+                                                     std::string& why) {
+      png = "picture";
       calls_.push_back({h, path});
       why = reason;
       return result;

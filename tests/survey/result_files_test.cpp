@@ -275,6 +275,30 @@ TEST_F(ResultFiles, EndRequestedWhileWritingWaitsForCompleteFiles) {
   }
 }
 
+// ---- names that are taken ----------------------------------------------------------
+
+// A file under the name of either result file (another run in the same
+// second) stays as it was; both files of the run take " (2)" together, so
+// that they still belong to each other.
+TEST_F(SurveyFlow, ATakenNameMovesBothResultFilesToTheNextNumber) {
+  const std::string stem = "CN-N 4x4 from 1 to 16 at 2026-12-18-14-05-09";
+  for (const char* taken : {" squares.csv", " data.csv"}) {
+    SCOPED_TRACE(taken);
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      std::filesystem::remove_all(entry.path());
+    WriteAll(stem + taken, "another run's file");
+    Fresh();
+    EXPECT_EQ(Start(Seeded(3, 0, "4", "1", "0", "50")).reason, rt::kReasonWaitEvent);
+    EXPECT_TRUE(Rt().Boxes().empty());
+    EXPECT_EQ(ReadAll(stem + taken), "another run's file");
+    EXPECT_EQ(Program().Run.DataFileName, stem + " data (2).csv");
+    EXPECT_EQ(Program().Run.SquaresFileName, stem + " squares (2).csv");
+    EXPECT_EQ(ReadLines(stem + " data (2).csv").at(0), "Order,4");
+    EXPECT_EQ(ReadLines(stem + " squares (2).csv").at(0), "Order,4");
+    EXPECT_EQ(FilesEndingIn(".csv").size(), 3u);
+  }
+}
+
 // ---- files that cannot be written ------------------------------------------------
 
 struct BlockedCase {
