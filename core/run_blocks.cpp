@@ -15,6 +15,13 @@ uint64_t Mix(uint64_t z) {
 
 uint64_t BlockSeed(uint64_t runSeed, uint64_t block) { return Mix(Mix(runSeed) ^ Mix(~block)); }
 
+uint64_t AttemptSeed(uint64_t runSeed, uint64_t square, uint64_t attempt) {
+  const uint64_t first = BlockSeed(runSeed, square);
+  // The attempt goes through the finaliser once more than the square, so that
+  // (square, attempt) and (attempt, square) do not meet.
+  return attempt == 0 ? first : Mix(first ^ Mix(Mix(attempt)));
+}
+
 RunSquares::RunSquares(SquareState& square, uint64_t runSeed)
     : square_(square), runSeed_(runSeed) {
   square_.Random = &source_;

@@ -20,6 +20,15 @@ inline constexpr int64_t kBlockSquares = 256;
 // and neighbouring blocks give unrelated generators.
 uint64_t BlockSeed(uint64_t runSeed, uint64_t block);
 
+// The generator of attempt `attempt` (from 0) of square `square`, for runs
+// whose squares are made one per block and whose attempts are each seeded on
+// their own: attempts of one square are then independent of each other and
+// can run on different threads in any order, and the square is the result of
+// its lowest-numbered successful attempt. Attempt 0 draws from
+// BlockSeed(runSeed, square), so a square whose first attempt succeeds (and
+// every square without magic lines) is the square of one square per block.
+uint64_t AttemptSeed(uint64_t runSeed, uint64_t square, uint64_t attempt);
+
 // Makes squares of one run into one square state. The square draws from this
 // object's generator from construction on (its poll stays the owner's).
 class RunSquares {

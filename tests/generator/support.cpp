@@ -93,9 +93,17 @@ std::vector<Square> RunSquares(const core::SquareState& options, uint64_t seed, 
   core::SquareState s(random);
   s.TakeOptions(options);
   std::vector<Square> squares;
+  const bool magic = s.MagicLines >= 1 && s.MagicLines <= 7;
   for (int64_t i = 0; i < count; ++i) {
-    random.Seed(core::BlockSeed(seed, static_cast<uint64_t>(i)));
-    s.GenerateSquare();
+    // Attempt after attempt, each from its own seed, up to the first that succeeds.
+    for (uint64_t a = 0;; ++a) {
+      random.Seed(core::AttemptSeed(seed, static_cast<uint64_t>(i), a));
+      if (!magic) {
+        s.FillSquare();
+        break;
+      }
+      if (s.MakeAttempt()) break;
+    }
     squares.emplace_back(s.Cells.begin() + 1, s.Cells.end());
   }
   return squares;

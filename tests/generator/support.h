@@ -40,9 +40,9 @@ void DeriveOptions(generator::Morvane& program, int numbers, int magic, int orde
                    int high);
 
 // The first `count` squares of a run of these options (order, numbers, magic
-// lines) from `seed`, each made alone from a generator seeded by
-// core::BlockSeed(seed, i): what square i of the file must be on any number
-// of threads.
+// lines) from `seed`, each made alone, one attempt after the other, attempt a
+// of square i from a generator seeded by core::AttemptSeed(seed, i, a): what
+// square i of the file must be on any number of threads.
 std::vector<Square> RunSquares(const core::SquareState& options, uint64_t seed, int64_t count);
 
 // Bit set of the kinds of lines that add up to `sum`: 1 rows, 2 columns, 4 both diagonals.

@@ -48,6 +48,30 @@ void Derive(generator::Morvane& program, const Kind& kind) {
   generator_test::DeriveOptions(program, kind.numbers, kind.magic, kind.order, kind.low, kind.high);
 }
 
+// The square file's text of the options in `square`, separator ";".
+generator::SquareText TextOf(const core::SquareState& square) {
+  generator::SquareText text;
+  text.Prepare(square.Order, square.HighNumber, ';');
+  return text;
+}
+
+// The cells of one square's text, read back strictly.
+generator_test::Square SquareOf(const generator::SquareText& text,
+                                const generator::SquareWorkers::MadeSquare& made) {
+  const ParsedFile parsed =
+      ParseSquareFile(std::string_view(made.text, static_cast<size_t>(text.SquareBytes())),
+                      text.Order(), text.Digits(), ';');
+  EXPECT_TRUE(parsed.ok) << parsed.error;
+  return parsed.ok && parsed.squares.size() == 1 ? parsed.squares[0] : generator_test::Square{};
+}
+
+// The next square, waiting up to ten seconds.
+generator::SquareWorkers::MadeSquare AwaitMade(generator::SquareWorkers& workers) {
+  generator::SquareWorkers::MadeSquare made;
+  for (int tries = 0; !made && tries < 1000; ++tries) made = workers.NextSquare(10ms);
+  return made;
+}
+
 // Waits up to five seconds for `condition`.
 template <class Condition>
 bool Eventually(Condition condition) {
@@ -86,21 +110,17 @@ TEST(SquareWorkers, HandOutEverySquareOfTheRunInOrder) {
     Derive(program, c.kind);
     const auto expected = RunSquares(program.Square, 2026, c.count);
 
+    const generator::SquareText text = TextOf(program.Square);
     generator::SquareWorkers workers;
-    workers.Start(program.Square, 2026, c.threads, c.count);
+    workers.Start(program.Square, text, 2026, c.threads, c.count);
     EXPECT_EQ(workers.Threads(), std::min<int64_t>(c.threads, c.count));
     EXPECT_LE(workers.Slots(),
               std::max<int64_t>(generator::SquareWorkers::kSlotsPerWorker * workers.Threads(),
                                 generator::SquareWorkers::kMinSlots));
-    const size_t cells = static_cast<size_t>(program.Square.CellCount);
     for (int64_t i = 0; i < c.count; ++i) {
-      const int32_t* square = nullptr;
-      for (int tries = 0; square == nullptr && tries < 1000; ++tries) {
-        square = workers.NextSquare(10ms);
-      }
-      ASSERT_NE(square, nullptr) << "square " << i << " never came";
-      const std::vector<int64_t> got(square + 1, square + 1 + cells);
-      ASSERT_EQ(got, expected[static_cast<size_t>(i)]) << "square " << i;
+      const generator::SquareWorkers::MadeSquare made = AwaitMade(workers);
+      ASSERT_TRUE(made) << "square " << i << " never came";
+      ASSERT_EQ(SquareOf(text, made), expected[static_cast<size_t>(i)]) << "square " << i;
     }
     workers.Stop();
   }
@@ -111,7 +131,7 @@ TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) 
   generator::Morvane program(rt);
   Derive(program, kHopeless);
   generator::SquareWorkers workers;
-  workers.Start(program.Square, 1, 3, 10);
+  workers.Start(program.Square, TextOf(program.Square), 1, 3, 10);
   ASSERT_TRUE(Eventually([&] { return workers.Attempts() > 0; }));
 
   workers.Pause();
@@ -120,7 +140,7 @@ TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) 
   const uint64_t paused = workers.Attempts();
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(workers.Attempts(), paused) << "attempts made during the pause";
-  EXPECT_EQ(workers.NextSquare(1ms), nullptr);
+  EXPECT_FALSE(workers.NextSquare(1ms));
 
   workers.Resume();
   EXPECT_TRUE(Eventually([&] { return workers.Attempts() > paused; })) << "no attempt after resume";
@@ -137,7 +157,7 @@ TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) 
   // Workers still running (one of them paused) when their owner goes.
   {
     generator::SquareWorkers running;
-    running.Start(program.Square, 2, 3, 10);
+    running.Start(program.Square, TextOf(program.Square), 2, 3, 10);
     ASSERT_TRUE(Eventually([&] { return running.Attempts() > 0; }));
     running.Pause();
   }
