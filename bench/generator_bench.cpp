@@ -158,7 +158,9 @@ double ProcessSeconds() {
 // A whole job as the program runs it after the dialog: run preparation, the
 // generation loop with its event processing, and the square file, with the
 // squares made on `threads` workers.
-void RunJob(benchmark::State& state, double order, int32_t magic, int64_t squares, int threads) {
+// Numbers 1 (random), 2 (distinct) or 3 (consecutive, the default) up to `high`.
+void RunJob(benchmark::State& state, double order, int32_t magic, int64_t squares, int threads,
+            int32_t numbers = 3, double high = 0) {
   state.counters["threads"] = threads;
   rt::ScopedTempFolder folder;
   rt::ScriptedRuntime rt;
@@ -171,6 +173,8 @@ void RunJob(benchmark::State& state, double order, int32_t magic, int64_t square
   entries.LowEntry = 1;
   entries.MagicChoice = magic;
   entries.CountEntry = static_cast<double>(squares);
+  entries.NumbersChoice = numbers;
+  entries.HighEntry = high;
   const double cpuStart = ProcessSeconds();
   for (auto _ : state) {
     program.DeriveRunParameters(entries);
@@ -284,6 +288,22 @@ BENCHMARK(BM_Job_Order1000AllLines15Squares)
     ->Arg(parallel::AvailableCores())
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// 15 squares whose attempts nearly all fail: distinct numbers up to 400 at
+// order 8, rows and columns magic (from seed 1 about 40,000 attempts of 12
+// microseconds per square). Each square's attempts spread over the workers
+// that have no square of their own.
+void BM_Job_Order8ManyAttempts15Squares(benchmark::State& state) {
+  RunJob(state, 8, 3, 15, static_cast<int>(state.range(0)), 2, 400);
+}
+BENCHMARK(BM_Job_Order8ManyAttempts15Squares)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(parallel::AvailableCores())
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 }  // namespace

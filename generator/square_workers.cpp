@@ -33,9 +33,9 @@ void SquareWorkers::Start(const core::SquareState& options, const SquareText& te
   count_ = std::max<int64_t>(count, 0);
   nextChunk_ = 0;
   nextSquare_ = 0;
-  reading_ = 0;
-  final_ = 0;
-  ending_ = false;
+  reading_.store(0);
+  final_.store(0);
+  ending_.store(false);
   held_ = false;
   readSlot_ = nullptr;
   readPlace_ = 0;
@@ -74,6 +74,7 @@ void SquareWorkers::Start(const core::SquareState& options, const SquareText& te
     maker->square.TakeOptions(options);
     maker->square.Poll = {&SquareWorkers::PollWorker, maker.get()};
     maker->own.running.reserve(static_cast<size_t>(workers));
+    maker->runAttempts = 1;
     maker->own.workerBits.assign(bitWords, 0);
     makers_.push_back(std::move(maker));
   }
@@ -84,7 +85,7 @@ void SquareWorkers::Start(const core::SquareState& options, const SquareText& te
 
 SquareWorkers::Claim SquareWorkers::ClaimChunk(int64_t squares) {
   std::lock_guard lock(mutex_);
-  if (ending_ || nextSquare_ >= count_) return {};
+  if (ending_.load() || nextSquare_ >= count_) return {};
   Claim claim{nextChunk_++, nextSquare_, std::min(squares, count_ - nextSquare_)};
   nextSquare_ += claim.squares;
   return claim;
@@ -95,11 +96,11 @@ void SquareWorkers::Work(Maker& maker) {
     const Claim claim = ClaimChunk(maker.chunkSquares);
     if (claim.chunk < 0) {
       // Nothing of its own is left: help the others until every square is final.
-      HelpUntil(maker, [this] { return final_ >= count_; });
+      HelpUntil(maker, [this] { return final_.load() >= count_; });
       return;
     }
     // The slot is free once the main thread has moved past the chunk before in it.
-    if (!HelpUntil(maker, [&] { return claim.chunk < reading_ + slotCount_; })) return;
+    if (!HelpUntil(maker, [&] { return claim.chunk < reading_.load() + slotCount_; })) return;
     if (!MakeChunk(maker, claim)) return;
   }
 }
@@ -122,10 +123,9 @@ bool SquareWorkers::MakeChunk(Maker& maker, const Claim& claim) {
     if (!HelpUntil(maker, [&] { return own.square.load() < 0; })) return false;
     const int64_t square = claim.first + j;
     StartSquare(maker, square, slot, claim.chunk, j);
-    int64_t attempt = 0;
-    while (TakeAttempt(own, square, maker, attempt)) {
-      if (maker.pool->Checkpoint()) return false;
-      RunAttempt(maker, own, square, attempt);
+    int64_t first = 0, count = 0;
+    while (TakeAttempts(own, square, maker, first, count)) {
+      RunAttempts(maker, own, square, first, count);
       if (maker.pool->StopRequested()) return false;
     }
   }
@@ -160,13 +160,16 @@ void SquareWorkers::StartSquare(Maker& maker, int64_t square, Slot& slot, int64_
   if (!plain_ && idle_.load() > 0) WakeIdle();
 }
 
-bool SquareWorkers::TakeAttempt(SquareAttempts& attempts, int64_t square, const Maker& maker,
-                                int64_t& attempt) {
+bool SquareWorkers::TakeAttempts(SquareAttempts& attempts, int64_t square, const Maker& maker,
+                                 int64_t& first, int64_t& count) {
   std::lock_guard lock(attempts.mutex);
   if (attempts.square.load(std::memory_order_relaxed) != square) return false;
-  if (attempts.next >= attempts.limit || attempts.next >= attempts.best.load()) return false;
-  attempt = attempts.next++;
-  attempts.running.push_back(attempt);
+  const int64_t end = std::min(attempts.limit, attempts.best.load());
+  if (attempts.next >= end) return false;
+  first = attempts.next;
+  count = std::min(maker.runAttempts, end - first);
+  attempts.next += count;
+  attempts.running.push_back(first);
   uint64_t& bits = attempts.workerBits[static_cast<size_t>(maker.index) / 64];
   const uint64_t bit = uint64_t{1} << (maker.index % 64);
   if ((bits & bit) == 0) {
@@ -176,29 +179,44 @@ bool SquareWorkers::TakeAttempt(SquareAttempts& attempts, int64_t square, const 
   return true;
 }
 
-void SquareWorkers::RunAttempt(Maker& maker, SquareAttempts& attempts, int64_t square,
-                               int64_t attempt) {
+void SquareWorkers::RunAttempts(Maker& maker, SquareAttempts& attempts, int64_t square,
+                                int64_t first, int64_t count) {
   core::SquareState& state = maker.square;
-  maker.random.Seed(core::AttemptSeed(seed_, static_cast<uint64_t>(square),
-                                      static_cast<uint64_t>(attempt)));
+  const Clock::time_point begin = Clock::now();
   maker.current = &attempts;
   maker.currentSquare = square;
-  maker.currentAttempt = attempt;
-  bool made;
-  if (plain_) {
-    state.FillSquare();
-    made = true;
-  } else {
-    made = state.MakeAttempt();
+  bool made = false;
+  int64_t tried = 0;
+  int64_t attempt = first;
+  for (; attempt < first + count; ++attempt) {
+    // Attempts above one that succeeded cannot be the result.
+    if (attempts.best.load(std::memory_order_relaxed) < attempt) break;
+    if (maker.pool->Checkpoint()) break;
+    maker.random.Seed(core::AttemptSeed(seed_, static_cast<uint64_t>(square),
+                                        static_cast<uint64_t>(attempt)));
+    maker.currentAttempt = attempt;
+    ++tried;
+    if (plain_) {
+      state.FillSquare();
+      made = true;
+    } else {
+      made = state.MakeAttempt();
+    }
+    if (made || state.Stopped) break;
   }
   maker.current = nullptr;
   maker.attempts.store(state.Attempts, std::memory_order_relaxed);
+  // The next run: about kRunTime at the pace of this one.
+  const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - begin);
+  const int64_t perAttempt = std::max<int64_t>(spent.count() / std::max<int64_t>(tried, 1), 1);
+  maker.runAttempts = std::clamp<int64_t>(std::chrono::nanoseconds(kRunTime).count() / perAttempt,
+                                          1, kMaxRunAttempts);
 
   std::unique_lock lock(attempts.mutex);
-  // A square that is final already had its result below this attempt.
+  // A square that is final already had its result below these attempts.
   if (attempts.square.load(std::memory_order_relaxed) != square) return;
   auto& running = attempts.running;
-  running.erase(std::find(running.begin(), running.end(), attempt));
+  running.erase(std::find(running.begin(), running.end(), first));
   if (made && attempt < attempts.best.load()) {
     attempts.best.store(attempt);
     // A formatter of a higher attempt finishes first: one writer at a time.
@@ -240,8 +258,7 @@ void SquareWorkers::Announce(const Finished& finished) {
     {
       std::lock_guard lock(mutex_);
       finished.slot->readyChunk = finished.chunk;
-      final_ += finished.slot->squares;
-      all = final_ >= count_;
+      all = final_.fetch_add(finished.slot->squares) + finished.slot->squares >= count_;
     }
     chunkReady_.notify_one();
     if (all) {
@@ -276,13 +293,22 @@ SquareWorkers::SquareAttempts* SquareWorkers::OldestOpen(int64_t& square) {
   return oldest;
 }
 
-bool SquareWorkers::HelpOnce(Maker& maker) {
+// The oldest square with attempts to give stays the oldest until it has none
+// left (squares started later have higher numbers), so a helper keeps to it
+// instead of looking again after every attempt.
+template <class Ready>
+bool SquareWorkers::Help(Maker& maker, Ready ready) {
   int64_t square = 0;
   SquareAttempts* attempts = OldestOpen(square);
-  int64_t attempt = 0;
-  if (attempts == nullptr || !TakeAttempt(*attempts, square, maker, attempt)) return false;
-  RunAttempt(maker, *attempts, square, attempt);
-  return true;
+  if (attempts == nullptr) return false;
+  bool helped = false;
+  int64_t first = 0, count = 0;
+  while (TakeAttempts(*attempts, square, maker, first, count)) {
+    RunAttempts(maker, *attempts, square, first, count);
+    helped = true;
+    if (maker.pool->Checkpoint() || ready()) break;
+  }
+  return helped;
 }
 
 // A worker that finds nothing to do counts itself idle before it looks at
@@ -292,17 +318,13 @@ bool SquareWorkers::HelpOnce(Maker& maker) {
 template <class Ready>
 bool SquareWorkers::HelpUntil(Maker& maker, Ready ready) {
   for (;;) {
-    if (maker.pool->Checkpoint()) return false;
-    {
-      std::lock_guard lock(mutex_);
-      if (ending_) return false;
-      if (ready()) return true;
-    }
-    if (HelpOnce(maker)) continue;
+    if (maker.pool->Checkpoint() || ending_.load()) return false;
+    if (ready()) return true;
+    if (Help(maker, ready)) continue;
     std::unique_lock lock(mutex_);
     idle_.fetch_add(1);
     int64_t square = 0;
-    if (!ending_ && !ready() && OldestOpen(square) == nullptr) wake_.wait(lock);
+    if (!ending_.load() && !ready() && OldestOpen(square) == nullptr) wake_.wait(lock);
     idle_.fetch_sub(1);
   }
 }
@@ -320,8 +342,9 @@ bool SquareWorkers::PollWorker(void* context) {
 }
 
 const SquareWorkers::Slot* SquareWorkers::ReadySlot() const {
-  const Slot& slot = slots_[static_cast<size_t>(reading_ % slotCount_)];
-  return slot.readyChunk == reading_ ? &slot : nullptr;
+  const int64_t chunk = reading_.load(std::memory_order_relaxed);
+  const Slot& slot = slots_[static_cast<size_t>(chunk % slotCount_)];
+  return slot.readyChunk == chunk ? &slot : nullptr;
 }
 
 SquareWorkers::MadeSquare SquareWorkers::NextSquare(std::chrono::microseconds wait) {
@@ -332,7 +355,7 @@ SquareWorkers::MadeSquare SquareWorkers::NextSquare(std::chrono::microseconds wa
     // Every square of the chunk has been handed out and used: free its slot.
     {
       std::lock_guard lock(mutex_);
-      ++reading_;
+      reading_.fetch_add(1);
       if (idle_.load() > 0) wake_.notify_all();
     }
     held_ = false;
@@ -372,7 +395,7 @@ void SquareWorkers::EndWorkers() {
   if (pool_ == nullptr) return;
   {
     std::lock_guard lock(mutex_);
-    ending_ = true;
+    ending_.store(true);
     wake_.notify_all();
   }
   pool_->RequestStop();

@@ -11,13 +11,13 @@
 // order makes the square file identical for a seed on any thread count.
 //
 // A worker claims the next run of squares (a chunk) and makes them one after
-// the other, taking attempt after attempt of its current square. A worker
-// that has no square of its own - its chunk's ring slot is not free yet, no
-// chunk is left, or its last square waits for lower attempts of others -
-// takes further attempts of the oldest unfinished square instead. Attempts
-// are handed out in order; once attempt a succeeded, the attempts above a
-// that are still running give up at their next poll, and the square is
-// final when no attempt below a is left running. Its text is formatted into
+// the other, taking attempts of its current square. A worker that has no
+// square of its own - its chunk's ring slot is not free yet, no chunk is
+// left, or its last square waits for lower attempts of others - takes
+// further attempts of the oldest unfinished square instead. Attempts are
+// handed out in order, in runs of about kRunTime of work; once attempt a
+// succeeded, the attempts above a that are still running give up at their
+// next poll, and the square is final when no attempt below a is left running. Its text is formatted into
 // the chunk's slot by the worker whose attempt made it; when a lower attempt
 // succeeds after that, its worker formats again over it. Without magic lines
 // a square has one attempt and nobody helps.
@@ -53,6 +53,11 @@ class SquareWorkers {
  public:
   // The work a worker aims to put into one chunk.
   static constexpr std::chrono::microseconds kChunkTime{2000};
+  // The work a worker aims to take from a square at a time: attempts of
+  // microseconds are handed out in runs, so that fifteen workers on one
+  // square do not queue for its lock.
+  static constexpr std::chrono::microseconds kRunTime{300};
+  static constexpr int64_t kMaxRunAttempts = 1024;
   // A slot holds at most this many bytes of square text, and always one
   // square. Its memory grows to the largest chunk put into it, so a ring of
   // slow squares (one per chunk) takes a square's text per slot.
@@ -134,7 +139,9 @@ class SquareWorkers {
     std::atomic<int64_t> best{kNoAttempt};  // lowest successful attempt so far
     int64_t next = 0;    // the next attempt to hand out
     int64_t limit = 0;   // attempts the square may take
-    std::vector<int64_t> running;  // handed out and not finished (capacity: workers)
+    // The first attempts of the runs handed out and not finished (at most one
+    // per worker).
+    std::vector<int64_t> running;
     bool writing = false;          // a worker formats the square's text
     int64_t written = -1;          // the attempt whose text the slot holds
     std::vector<uint64_t> workerBits;
@@ -154,6 +161,7 @@ class SquareWorkers {
     rt::RandomSource random;
     core::SquareState square;
     int64_t chunkSquares = 1;  // the size of this worker's next chunk
+    int64_t runAttempts = 1;   // attempts it takes at a time
     SquareAttempts own;
     // The attempt being made, for the poll.
     const SquareAttempts* current = nullptr;
@@ -179,20 +187,26 @@ class SquareWorkers {
   // Makes the squares of a claimed chunk whose slot is free; false on a stop.
   bool MakeChunk(Maker& maker, const Claim& claim);
   void StartSquare(Maker& maker, int64_t square, Slot& slot, int64_t chunk, int64_t place);
-  // Hands out the next attempt of `square` in `attempts` to worker `maker`;
-  // false when the square has none worth making.
-  bool TakeAttempt(SquareAttempts& attempts, int64_t square, const Maker& maker, int64_t& attempt);
-  void RunAttempt(Maker& maker, SquareAttempts& attempts, int64_t square, int64_t attempt);
+  // Hands out the next run of up to maker.runAttempts attempts of `square`
+  // (from `first` on) to worker `maker`; false when the square has none worth
+  // making.
+  bool TakeAttempts(SquareAttempts& attempts, int64_t square, const Maker& maker, int64_t& first,
+                    int64_t& count);
+  // Makes attempts first, first + 1, ... up to the first that succeeds, or
+  // until the rest cannot be the square's result or the run stops.
+  void RunAttempts(Maker& maker, SquareAttempts& attempts, int64_t square, int64_t first,
+                   int64_t count);
   // Under the square's lock: is it final? Frees it when it is.
   Finished FinishIfFinal(SquareAttempts& attempts);
   void Announce(const Finished& finished);
-  // Runs one attempt of the oldest unfinished square that has one to give;
-  // false when none has.
-  bool HelpOnce(Maker& maker);
+  // Runs attempts of the oldest unfinished square that has some to give,
+  // until it has none left, `ready()` or a stop; false when no square had one.
+  template <class Ready>
+  bool Help(Maker& maker, Ready ready);
   // The oldest square with an attempt to give, and its number; nullptr: none.
   SquareAttempts* OldestOpen(int64_t& square);
-  // Helps (or waits) until `ready()`, which is looked at under mutex_; false
-  // when the run stops first.
+  // Helps (or waits) until `ready()`, which reads only atomics; false when
+  // the run stops first.
   template <class Ready>
   bool HelpUntil(Maker& maker, Ready ready);
   void WakeIdle();
@@ -218,9 +232,11 @@ class SquareWorkers {
   std::atomic<int> idle_{0};  // workers waiting on wake_
   int64_t nextChunk_ = 0;   // the next chunk a worker claims
   int64_t nextSquare_ = 0;  // its first square
-  int64_t reading_ = 0;     // the chunk the main thread reads; those before are free
-  int64_t final_ = 0;       // squares of chunks that are ready
-  bool ending_ = false;     // Stop: workers give up
+  // Changed under mutex_ (so that a worker about to wait sees them), read
+  // without it between attempts.
+  std::atomic<int64_t> reading_{0};  // the chunk the main thread reads; those before are free
+  std::atomic<int64_t> final_{0};    // squares of chunks that are ready
+  std::atomic<bool> ending_{false};  // Stop: workers give up
 
   // The main thread's place in chunk reading_ (its own, no lock needed).
   bool held_ = false;       // chunk reading_ is ready and being read
