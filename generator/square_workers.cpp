@@ -80,7 +80,16 @@ void SquareWorkers::Start(const core::SquareState& options, const SquareText& te
   }
   pool_ = std::make_unique<parallel::WorkerPool>(workers);
   for (auto& maker : makers_) maker->pool = pool_.get();
-  pool_->Start([this](int worker) { Work(*makers_[static_cast<size_t>(worker)]); });
+  pool_->Start([this](int worker) {
+    try {
+      Work(*makers_[static_cast<size_t>(worker)]);
+    } catch (...) {
+      // The others would wait for this worker's squares for ever: end them
+      // all, so that the owner learns of the failure.
+      EndWorkers();
+      throw;
+    }
+  });
 }
 
 SquareWorkers::Claim SquareWorkers::ClaimChunk(int64_t squares) {
