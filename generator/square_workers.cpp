@@ -159,14 +159,13 @@ void SquareWorkers::StartSquare(Maker& maker, int64_t square, Slot& slot, int64_
     own.written = -1;
     std::fill(own.workerBits.begin(), own.workerBits.end(), 0);
     own.workers = 0;
+    own.failed = false;
     own.slot = &slot;
     own.chunk = chunk;
     own.text = slot.text.data() + static_cast<size_t>(place) * squareBytes_;
     own.facts = &slot.facts[static_cast<size_t>(place)];
     own.square.store(square);
   }
-  // Idle workers may take attempts of it (after the store: see HelpUntil).
-  if (!plain_ && idle_.load() > 0) WakeIdle();
 }
 
 bool SquareWorkers::TakeAttempts(SquareAttempts& attempts, int64_t square, const Maker& maker,
@@ -195,6 +194,7 @@ void SquareWorkers::RunAttempts(Maker& maker, SquareAttempts& attempts, int64_t 
   maker.current = &attempts;
   maker.currentSquare = square;
   bool made = false;
+  bool failed = false;
   int64_t tried = 0;
   int64_t attempt = first;
   for (; attempt < first + count; ++attempt) {
@@ -212,6 +212,7 @@ void SquareWorkers::RunAttempts(Maker& maker, SquareAttempts& attempts, int64_t 
       made = state.MakeAttempt();
     }
     if (made || state.Stopped) break;
+    failed = true;
   }
   maker.current = nullptr;
   maker.attempts.store(state.Attempts, std::memory_order_relaxed);
@@ -226,6 +227,9 @@ void SquareWorkers::RunAttempts(Maker& maker, SquareAttempts& attempts, int64_t 
   if (attempts.square.load(std::memory_order_relaxed) != square) return;
   auto& running = attempts.running;
   running.erase(std::find(running.begin(), running.end(), first));
+  // From its first failure on, the square is open to helpers (see HelpUntil).
+  const bool opened = failed && !attempts.failed;
+  attempts.failed = attempts.failed || failed;
   if (made && attempt < attempts.best.load()) {
     attempts.best.store(attempt);
     // A formatter of a higher attempt finishes first: one writer at a time.
@@ -242,6 +246,7 @@ void SquareWorkers::RunAttempts(Maker& maker, SquareAttempts& attempts, int64_t 
   }
   const Finished finished = FinishIfFinal(attempts);
   lock.unlock();
+  if (opened && !finished.square && idle_.load() > 0) WakeIdle();
   Announce(finished);
 }
 
@@ -295,7 +300,10 @@ SquareWorkers::SquareAttempts* SquareWorkers::OldestOpen(int64_t& square) {
     if (s < 0 || s >= square) continue;
     std::lock_guard lock(attempts.mutex);
     if (attempts.square.load(std::memory_order_relaxed) != s) continue;
-    if (attempts.next >= attempts.limit || attempts.next >= attempts.best.load()) continue;
+    if (!attempts.failed || attempts.next >= attempts.limit ||
+        attempts.next >= attempts.best.load()) {
+      continue;
+    }
     oldest = &attempts;
     square = s;
   }

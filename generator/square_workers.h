@@ -14,7 +14,8 @@
 // the other, taking attempts of its current square. A worker that has no
 // square of its own - its chunk's ring slot is not free yet, no chunk is
 // left, or its last square waits for lower attempts of others - takes
-// further attempts of the oldest unfinished square instead. Attempts are
+// further attempts of the oldest unfinished square that has failed an
+// attempt instead. Attempts are
 // handed out in order, in runs of about kRunTime of work; once attempt a
 // succeeded, the attempts above a that are still running give up at their
 // next poll, and the square is final when no attempt below a is left running. Its text is formatted into
@@ -146,6 +147,11 @@ class SquareWorkers {
     int64_t written = -1;          // the attempt whose text the slot holds
     std::vector<uint64_t> workerBits;
     int32_t workers = 0;
+    // An attempt has failed. Only then do other workers join: where first
+    // attempts nearly always succeed (order 1000, consecutive numbers), a
+    // further attempt alongside the first is wasted, and fourteen of them at
+    // order 1000 slowed the first by a third through the memory they share.
+    bool failed = false;
     Slot* slot = nullptr;
     int64_t chunk = -1;
     char* text = nullptr;
@@ -199,11 +205,13 @@ class SquareWorkers {
   // Under the square's lock: is it final? Frees it when it is.
   Finished FinishIfFinal(SquareAttempts& attempts);
   void Announce(const Finished& finished);
-  // Runs attempts of the oldest unfinished square that has some to give,
-  // until it has none left, `ready()` or a stop; false when no square had one.
+  // Runs attempts of the oldest unfinished square that has failed one and has
+  // more to give, until it has none left, `ready()` or a stop; false when no
+  // square had one.
   template <class Ready>
   bool Help(Maker& maker, Ready ready);
-  // The oldest square with an attempt to give, and its number; nullptr: none.
+  // The oldest square that has failed an attempt and has more to give, and
+  // its number; nullptr: none.
   SquareAttempts* OldestOpen(int64_t& square);
   // Helps (or waits) until `ready()`, which reads only atomics; false when
   // the run stops first.

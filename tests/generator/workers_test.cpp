@@ -127,7 +127,8 @@ TEST(SquareWorkers, HandOutEverySquareOfTheRunInOrder) {
 }
 
 // A square's attempts are shared out among the workers that have no square of
-// their own: two squares of thousands of attempts each on four workers. The
+// their own once one has failed: two squares of thousands of attempts each on
+// four workers. The
 // first is joined by the two workers without a square, the second, once the
 // first is done, by all; each is still the lowest successful attempt that
 // one worker finds alone.
@@ -160,6 +161,33 @@ TEST(SquareWorkers, WorkersWithoutASquareTakeAttemptsOfTheOldestUnfinishedOne) {
   EXPECT_GE(workers.Attempts(), static_cast<uint64_t>(attempts[0] + attempts[1]));
   EXPECT_GE(seenWorkers[0], 2) << "workers that ran attempts of square 0";
   EXPECT_EQ(seenWorkers[1], kThreads) << "workers that ran attempts of square 1";
+}
+
+// Squares whose first attempt succeeds are made by their owner alone: the
+// workers without a square do not run further attempts beside it.
+TEST(SquareWorkers, NobodyJoinsASquareBeforeOneOfItsAttemptsFailed) {
+  // Consecutive numbers, order 100, every line magic: tens of milliseconds
+  // per square, first attempts that succeed.
+  const Kind kind{"consecutive order 100, all lines", 3, 7, 100, 1, 10000};
+  rt::ScriptedRuntime rt;
+  generator::Morvane program(rt);
+  Derive(program, kind);
+  std::vector<int64_t> attempts;
+  const auto expected = RunSquares(program.Square, 3, 2, &attempts);
+  ASSERT_EQ(attempts, (std::vector<int64_t>{1, 1}));
+
+  const generator::SquareText text = TextOf(program.Square);
+  generator::SquareWorkers workers;
+  workers.Start(program.Square, text, 3, 6, 2);
+  for (size_t i = 0; i < 2; ++i) {
+    const generator::SquareWorkers::MadeSquare made = AwaitMade(workers);
+    ASSERT_TRUE(made) << "square " << i << " never came";
+    EXPECT_EQ(SquareOf(text, made), expected[i]) << "square " << i;
+    EXPECT_EQ(made.attempts, 1) << "square " << i;
+    EXPECT_EQ(made.workers, 1) << "square " << i;
+  }
+  workers.Stop();
+  EXPECT_EQ(workers.Attempts(), 2u);
 }
 
 TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) {
