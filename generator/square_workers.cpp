@@ -247,7 +247,7 @@ void SquareWorkers::RunAttempts(Maker& maker, SquareAttempts& attempts, int64_t 
   const Finished finished = FinishIfFinal(attempts);
   lock.unlock();
   if (opened && !finished.square && idle_.load() > 0) WakeIdle();
-  Announce(finished);
+  Announce(finished, &attempts == &maker.own);
 }
 
 SquareWorkers::Finished SquareWorkers::FinishIfFinal(SquareAttempts& attempts) {
@@ -265,7 +265,7 @@ SquareWorkers::Finished SquareWorkers::FinishIfFinal(SquareAttempts& attempts) {
   return finished;
 }
 
-void SquareWorkers::Announce(const Finished& finished) {
+void SquareWorkers::Announce(const Finished& finished, bool byOwner) {
   if (!finished.square) return;
   if (finished.lastOfChunk) {
     bool all;
@@ -281,7 +281,7 @@ void SquareWorkers::Announce(const Finished& finished) {
     }
   }
   // Its owner may be waiting for it.
-  if (idle_.load() > 0) WakeIdle();
+  if (!byOwner && idle_.load() > 0) WakeIdle();
 }
 
 void SquareWorkers::WakeIdle() {

@@ -204,7 +204,9 @@ class SquareWorkers {
                    int64_t count);
   // Under the square's lock: is it final? Frees it when it is.
   Finished FinishIfFinal(SquareAttempts& attempts);
-  void Announce(const Finished& finished);
+  // Marks a chunk ready and wakes whoever may wait for a finished square
+  // (its owner, when another worker finished it).
+  void Announce(const Finished& finished, bool byOwner);
   // Runs attempts of the oldest unfinished square that has failed one and has
   // more to give, until it has none left, `ready()` or a stop; false when no
   // square had one.
