@@ -1,11 +1,15 @@
-// Morvane's square file writer beside a plain write(2) of the same bytes, and
-// whole generation jobs (generation loop, balancing, file) in squares per second.
+// Morvane's square text and file writer beside a plain write(2) of the same
+// bytes, and whole generation jobs (generation loop, balancing, text, file) in
+// squares per second on 1 to all cores. Files go to the temporary folder
+// (TMPDIR, default /tmp); with TMPDIR=/dev/shm both sides measure memory
+// rather than the disk.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,7 +33,9 @@ constexpr int kDistinctSquares = 4;
 constexpr int kSquaresPerFile = 8;
 
 std::string BenchFile(const char* what) {
-  return "/tmp/ws_generator_bench_" + std::to_string(getpid()) + "_" + what + ".csv";
+  return (std::filesystem::temp_directory_path() /
+          ("ws_generator_bench_" + std::to_string(getpid()) + "_" + what + ".csv"))
+      .string();
 }
 
 // Squares of random cells, indexed from 1 as the square state holds them.
@@ -46,10 +52,46 @@ const std::vector<std::vector<int32_t>>& Squares() {
   return squares;
 }
 
-// The writer: cells to text to disk, through the file channel.
+// The squares' texts, as the workers format them.
+const std::vector<std::string>& Texts() {
+  static const std::vector<std::string> texts = [] {
+    generator::SquareText text;
+    text.Prepare(kOrder, kHigh, ';');
+    std::vector<std::string> all;
+    for (const auto& cells : Squares()) {
+      std::string square(static_cast<size_t>(text.SquareBytes()), '\0');
+      text.PutSquare(square.data(), cells.data());
+      all.push_back(std::move(square));
+    }
+    return all;
+  }();
+  return texts;
+}
+
+// Formatting alone, into memory, on one thread: what one worker adds to a
+// square without magic lines.
+void BM_SquareText_Order1000(benchmark::State& state) {
+  const auto& squares = Squares();
+  generator::SquareText text;
+  text.Prepare(kOrder, kHigh, ';');
+  std::vector<char> out(static_cast<size_t>(text.SquareBytes()));
+  int64_t made = 0;
+  for (auto _ : state) {
+    text.PutSquare(out.data(), squares[made % kDistinctSquares].data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+    ++made;
+  }
+  state.SetBytesProcessed(made * text.SquareBytes());
+  state.SetItemsProcessed(made);
+}
+BENCHMARK(BM_SquareText_Order1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The writer: ready texts to disk, through the file channel, as the main
+// thread writes them.
 void BM_SquareWriter_Order1000(benchmark::State& state) {
   const std::string path = BenchFile("writer");
-  const auto& squares = Squares();
+  const auto& texts = Texts();
   rt::FileChannels files;
   generator::SquareWriter writer;
   writer.Prepare(kOrder, kHigh, ';');
@@ -60,7 +102,7 @@ void BM_SquareWriter_Order1000(benchmark::State& state) {
       std::remove(path.c_str());
       if (!writer.Open(files, 2, path)) state.SkipWithError("cannot create the file");
     }
-    if (!writer.WriteSquare(squares[squaresWritten % kDistinctSquares].data())) {
+    if (!writer.WriteSquare(texts[squaresWritten % kDistinctSquares].data())) {
       state.SkipWithError("write failed");
       break;
     }
@@ -73,31 +115,11 @@ void BM_SquareWriter_Order1000(benchmark::State& state) {
 }
 BENCHMARK(BM_SquareWriter_Order1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The anchor: the same bytes, already text, written with write(2) in one call
-// per square to a file in the same folder, made anew as often.
+// The anchor: the same bytes written with write(2) in one call per square to
+// a file in the same folder, made anew as often.
 void BM_PlainWrite_Order1000(benchmark::State& state) {
   const std::string path = BenchFile("plain");
-  std::vector<std::string> texts;
-  {
-    // The text the writer produces, built once outside the timing.
-    const std::string textPath = BenchFile("text");
-    rt::FileChannels files;
-    generator::SquareWriter writer;
-    writer.Prepare(kOrder, kHigh, ';');
-    for (const auto& cells : Squares()) {
-      writer.Open(files, 2, textPath);
-      writer.WriteSquare(cells.data());
-      writer.Close();
-      std::FILE* in = std::fopen(textPath.c_str(), "rb");
-      std::string text(static_cast<size_t>(writer.SquareBytes()), '\0');
-      if (!in || std::fread(text.data(), 1, text.size(), in) != text.size()) {
-        state.SkipWithError("cannot read the text back");
-      }
-      if (in) std::fclose(in);
-      texts.push_back(std::move(text));
-    }
-    std::remove(textPath.c_str());
-  }
+  const auto& texts = Texts();
   int fd = -1;
   int64_t squaresWritten = 0;
   for (auto _ : state) {
@@ -136,7 +158,10 @@ double ProcessSeconds() {
 // A whole job as the program runs it after the dialog: run preparation, the
 // generation loop with its event processing, and the square file, with the
 // squares made on `threads` workers.
-void RunJob(benchmark::State& state, double order, int32_t magic, int64_t squares, int threads) {
+// Numbers 1 (random), 2 (distinct) or 3 (consecutive, the default) up to `high`.
+void RunJob(benchmark::State& state, double order, int32_t magic, int64_t squares, int threads,
+            int32_t numbers = 3, double high = 0) {
+  state.counters["threads"] = threads;
   rt::ScopedTempFolder folder;
   rt::ScriptedRuntime rt;
   generator::Morvane program(rt);
@@ -148,6 +173,8 @@ void RunJob(benchmark::State& state, double order, int32_t magic, int64_t square
   entries.LowEntry = 1;
   entries.MagicChoice = magic;
   entries.CountEntry = static_cast<double>(squares);
+  entries.NumbersChoice = numbers;
+  entries.HighEntry = high;
   const double cpuStart = ProcessSeconds();
   for (auto _ : state) {
     program.DeriveRunParameters(entries);
@@ -175,8 +202,8 @@ void BM_Job_Order100AllLines10Squares(benchmark::State& state) { RunJob(state, 1
 BENCHMARK(BM_Job_Order100AllLines10Squares)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The anchor of the thread counts: the same job and the same squares made on
-// the main thread between the writes, as the generation loop did before it
-// had workers.
+// the main thread between the writes, attempt after attempt from their seeds,
+// as the generation loop did before it had workers.
 void BM_Job_Order100AllLinesSequential(benchmark::State& state) {
   constexpr int64_t kSquares = 600;
   rt::ScopedTempFolder folder;
@@ -196,11 +223,15 @@ void BM_Job_Order100AllLinesSequential(benchmark::State& state) {
     square.Random = &random;
     generator::SquareWriter& writer = program.Writer;
     writer.Prepare(square.Order, square.HighNumber, ';');
+    std::vector<char> text(static_cast<size_t>(writer.SquareBytes()));
     if (!writer.Open(rt.Files(), 2, program.Run.OutputFileName)) state.SkipWithError("no file");
     for (int64_t i = 0; i < kSquares; ++i) {
-      random.Seed(core::BlockSeed(1, static_cast<uint64_t>(i)));
-      square.GenerateSquare();
-      writer.WriteSquare(square.Cells.data());
+      for (uint64_t a = 0;; ++a) {
+        random.Seed(core::AttemptSeed(1, static_cast<uint64_t>(i), a));
+        if (square.MakeAttempt()) break;
+      }
+      writer.Text().PutSquare(text.data(), square.Cells.data());
+      writer.WriteSquare(text.data());
       rt.ProcessEvents();
       rt.ProcessEvents();
     }
@@ -217,9 +248,56 @@ BENCHMARK(BM_Job_Order100AllLinesSequential)->Unit(benchmark::kMillisecond)->Use
 // job took a fifth of the time.
 void BM_Job_Order100AllLinesThreads(benchmark::State& state) {
   RunJob(state, 100, 7, 600, static_cast<int>(state.range(0)));
-  state.counters["threads"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_Job_Order100AllLinesThreads)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(parallel::AvailableCores())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// 100 squares of order 1000 without magic lines, consecutive numbers (8 MB of
+// text each): the workers make and format them, the main thread only writes.
+// Beside BM_PlainWrite_Order1000, the rate the disk (or memory) takes.
+void BM_Job_Order1000Plain100Squares(benchmark::State& state) {
+  RunJob(state, 1000, 0, 100, static_cast<int>(state.range(0)));
+  state.SetBytesProcessed(state.iterations() * 100 * ((1000 * 8 + 1) * 1000 + 2));
+}
+BENCHMARK(BM_Job_Order1000Plain100Squares)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(parallel::AvailableCores())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// 15 squares of order 1000, every line magic: seconds to minutes per square
+// on one core, each square's attempts spread over the workers. One run per
+// thread count (about four minutes on one thread).
+void BM_Job_Order1000AllLines15Squares(benchmark::State& state) {
+  RunJob(state, 1000, 7, 15, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_Job_Order1000AllLines15Squares)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(parallel::AvailableCores())
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// 15 squares whose attempts nearly all fail: distinct numbers up to 400 at
+// order 8, rows and columns magic (from seed 1 about 40,000 attempts of 12
+// microseconds per square). Each square's attempts spread over the workers
+// that have no square of their own.
+void BM_Job_Order8ManyAttempts15Squares(benchmark::State& state) {
+  RunJob(state, 8, 3, 15, static_cast<int>(state.range(0)), 2, 400);
+}
+BENCHMARK(BM_Job_Order8ManyAttempts15Squares)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)

@@ -10,47 +10,52 @@ namespace core {
 
 void SquareState::GenerateSquare() {
   Stopped = false;
-  const int32_t lines = MagicLines;
-  if (lines < 1 || lines > 7) {
+  if (MagicLines < 1 || MagicLines > 7) {
     FillSquare();
     return;
   }
-  do {
-    FillSquare();
-    ++Attempts;
-    if (Poll()) {
-      Stopped = true;
-      return;
-    }
-    switch (lines) {
-      case 1:
-        BalanceRows();
-        break;
-      case 2:
-        BalanceColumns();
-        break;
-      case 3:
-        BalanceRows();
-        if (BalanceOk & 1) BalanceColumns();
-        break;
-      case 4:
-        BalanceDiagonals();
-        break;
-      case 5:
-        BalanceDiagonals();
-        if (BalanceOk & 1) BalanceRows();
-        break;
-      case 6:
-        BalanceDiagonals();
-        if (BalanceOk & 1) BalanceColumns();
-        break;
-      default:  // 7: all lines
-        BalanceDiagonals();
-        if (BalanceOk & 1) BalanceRows();
-        if (BalanceOk & 1) BalanceColumns();
-        break;
-    }
-  } while ((BalanceOk & 1) == 0 && !Stopped);
+  while (!MakeAttempt() && !Stopped) {
+  }
+}
+
+bool SquareState::MakeAttempt() {
+  Stopped = false;
+  BalanceOk = 0;
+  FillSquare();
+  ++Attempts;
+  if (Poll()) {
+    Stopped = true;
+    return false;
+  }
+  switch (MagicLines) {
+    case 1:
+      BalanceRows();
+      break;
+    case 2:
+      BalanceColumns();
+      break;
+    case 3:
+      BalanceRows();
+      if (BalanceOk & 1) BalanceColumns();
+      break;
+    case 4:
+      BalanceDiagonals();
+      break;
+    case 5:
+      BalanceDiagonals();
+      if (BalanceOk & 1) BalanceRows();
+      break;
+    case 6:
+      BalanceDiagonals();
+      if (BalanceOk & 1) BalanceColumns();
+      break;
+    default:  // 7: all lines
+      BalanceDiagonals();
+      if (BalanceOk & 1) BalanceRows();
+      if (BalanceOk & 1) BalanceColumns();
+      break;
+  }
+  return (BalanceOk & 1) != 0 && !Stopped;
 }
 
 }  // namespace core

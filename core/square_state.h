@@ -104,6 +104,11 @@ struct SquareState {
   void BalanceColumns();
   void BalanceDiagonals();
   void GenerateSquare();
+  // One attempt of GenerateSquare for magic lines 1..7: fill, poll, then the
+  // balancing steps. True when every requested line holds the magic sum; false
+  // when a step gave up or a poll asked to stop (Stopped). Callers that seed
+  // each attempt themselves loop over it instead of GenerateSquare.
+  bool MakeAttempt();
 
   // n * n * (n div 2): random draws allowed per line pair.
   int64_t DrawLimit() const;

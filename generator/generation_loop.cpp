@@ -1,6 +1,7 @@
 // RunGeneration: the square file, written in batches with a progress count.
-// The squares come from the workers (square_workers.h) in square order; this
-// thread writes them, shows the progress and handles the window's events.
+// The squares' texts come from the workers (square_workers.h) in square
+// order; this thread writes them, shows the progress and handles the window's
+// events.
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -43,13 +44,13 @@ void Morvane::RunGeneration() {
     Rt.PrintLine(Run.OutputFileName);
     Rt.SetTextColor(kBlack);
   }
-  Workers.Start(Square, Run.Seed, ThreadCount(), Run.SquareCount);
+  Workers.Start(Square, Writer.Text(), Run.Seed, ThreadCount(), Run.SquareCount);
   do {
     const int64_t k = std::min<int64_t>(Run.SquareCount, Run.BatchSize);
     for (int64_t i = 0; i < k; ++i) {
-      const int32_t* cells = AwaitSquare();
+      const char* text = AwaitSquare();
       ++Run.SquaresDone;
-      WriteSquare(cells);
+      WriteSquare(text);
       Rt.ProcessEvents();
     }
     Run.SquareCount -= Run.BatchSize;
@@ -62,11 +63,11 @@ void Morvane::RunGeneration() {
   if (!CloseSquareFile()) StopOnFileFailure();
 }
 
-const int32_t* Morvane::AwaitSquare() {
-  if (const int32_t* cells = Workers.NextSquare(std::chrono::microseconds(0))) return cells;
+const char* Morvane::AwaitSquare() {
+  if (const auto made = Workers.NextSquare(std::chrono::microseconds(0))) return made.text;
   const Clock::time_point start = Clock::now();
   for (;;) {
-    if (const int32_t* cells = Workers.NextSquare(kWaitStep)) return cells;
+    if (const auto made = Workers.NextSquare(kWaitStep)) return made.text;
     Rt.ProcessEvents();
     if (Clock::now() - start >= kQuietTime) ShowAttempts();
   }
@@ -86,10 +87,10 @@ void Morvane::ClearAttempts() {
   attemptsShown_ = 0;
 }
 
-// The writer's buffer holds whole squares only, so the handlers that run in
-// the ProcessEvents below can close the file at any time.
-void Morvane::WriteSquare(const int32_t* cells) {
-  if (!Writer.WriteSquare(cells)) StopOnFileFailure();
+// The writer hands over whole squares only, so the handlers that run in the
+// ProcessEvents below can close the file at any time.
+void Morvane::WriteSquare(const char* text) {
+  if (!Writer.WriteSquare(text)) StopOnFileFailure();
   Rt.ProcessEvents();
 }
 

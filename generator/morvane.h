@@ -76,13 +76,13 @@ class Morvane {
   void LoadOptions(OptionEntries& entries);
   void SaveOptions(const OptionEntries& entries);
   void AskOptions(OptionEntries& entries);
-  void WriteSquare(const int32_t* cells);
+  void WriteSquare(const char* text);
   // The JSON summary of a finished batch run (--json): kind, squares written,
   // seed and file.
   std::string SummaryJson(int status) const;
-  // The next square from the workers; processes events while it waits and
-  // shows the attempts when no square came for a second.
-  const int32_t* AwaitSquare();
+  // The next square's text from the workers; processes events while it waits
+  // and shows the attempts when no square came for a second.
+  const char* AwaitSquare();
   void ShowAttempts();
   void ClearAttempts();
   int ThreadCount() const;

@@ -1,174 +1,18 @@
 #include "generator/square_writer.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cassert>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include "runtime/numbers.h"
-
 namespace generator {
 
-namespace {
-
-static_assert(std::endian::native == std::endian::little,
-              "fields are assembled in a 64-bit word, first character in the lowest byte");
-
-constexpr uint32_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
-                                     100000, 1000000, 10000000, 100000000, 1000000000};
-
-// Four-character texts of 0..9999 as 32-bit words (first character in the
-// lowest byte): with leading zeros, and right-aligned with leading blanks.
-struct FourDigitTables {
-  std::array<uint32_t, 10000> zeros{};
-  std::array<uint32_t, 10000> blanks{};
-};
-
-constexpr FourDigitTables kFour = [] {
-  FourDigitTables t;
-  for (uint32_t i = 0; i < 10000; ++i) {
-    uint32_t zeros = 0, blanks = 0;
-    uint32_t rest = i;
-    for (int k = 3; k >= 0; --k) {
-      const uint32_t digit = rest % 10;
-      const bool lead = rest == 0 && k < 3;  // a zero left of every digit
-      zeros |= (0x30 + digit) << (8 * k);
-      blanks |= (lead ? 0x20u : 0x30 + digit) << (8 * k);
-      rest /= 10;
-    }
-    t.zeros[i] = zeros;
-    t.blanks[i] = blanks;
-  }
-  return t;
-}();
-
-constexpr uint64_t kFourBlanks = 0x20202020ull;
-
-// A value below 10^8 as eight characters with leading zeros.
-inline uint64_t ZeroEight(uint32_t value) {
-  const uint32_t high = value / 10000, low = value - high * 10000;
-  return kFour.zeros[high] | (uint64_t{kFour.zeros[low]} << 32);
-}
-
-// A value below 10^8 right-aligned in eight characters, leading blanks.
-inline uint64_t BlankedEight(uint32_t value) {
-  const uint32_t high = value / 10000, low = value - high * 10000;
-  const uint64_t left = high != 0 ? kFour.blanks[high] : kFourBlanks;
-  const uint64_t right = high != 0 ? kFour.zeros[low] : kFour.blanks[low];
-  return left | (right << 32);
-}
-
-// Fields of nine or ten characters: one or two leading characters, then eight.
-inline char* PutWideField(char* p, int32_t value, int32_t width) {
-  const uint32_t v = static_cast<uint32_t>(value);
-  const uint32_t top = v / 100000000, rest = v - top * 100000000;
-  const int32_t lead = width - 8;
-  uint64_t word;
-  if (top == 0) {
-    std::memset(p, ' ', 2);
-    word = BlankedEight(rest);
-  } else {
-    word = ZeroEight(rest);
-    if (top < 10) {
-      p[0] = ' ';
-      p[lead - 1] = static_cast<char>('0' + top);
-    } else {
-      p[0] = static_cast<char>('0' + top / 10);
-      p[1] = static_cast<char>('0' + top % 10);
-    }
-  }
-  std::memcpy(p + lead, &word, sizeof word);
-  return p + width;
-}
-
-}  // namespace
-
-// Fields of up to eight characters. Each field is one 8-byte word: the run's
-// tables hold its two four-digit halves already shifted into place for the
-// field width, with the separator behind the field for widths up to seven,
-// so a field costs one division by 10000, two look-ups, an or and a store.
-// The word may run past the field's end; the next field or the line end
-// overwrites those bytes, and the buffer has room behind its last row.
-template <bool kWidthEight>
-char* SquareWriter::PutNarrowRow(char* p, const int32_t* cell) const {
-  const uint64_t* const high = highWords_.data();
-  const uint64_t* const lowZeros = lowZeroWords_.data();
-  const uint64_t* const lowBlanks = lowBlankWords_.data();
-  const size_t step = static_cast<size_t>(digits_) + 1;
-  const char separator = separator_;
-  const int32_t n = order_;  // a local: the stores through p may alias the members
-  for (int32_t c = 0; c < n; ++c) {
-    const uint32_t v = static_cast<uint32_t>(cell[c]);
-    assert(v < kPowersOfTen[digits_]);
-    const uint32_t h = v / 10000, l = v - h * 10000;
-    const uint64_t word = high[h] | (h != 0 ? lowZeros[l] : lowBlanks[l]);
-    std::memcpy(p, &word, sizeof word);
-    if constexpr (kWidthEight) p[8] = separator;
-    p += step;
-  }
-  // The line end takes the place of the last separator.
-  p[-1] = '\r';
-  p[0] = '\n';
-  return p + 1;
-}
-
-char* SquareWriter::PutWideRow(char* p, const int32_t* cell) const {
-  p = PutWideField(p, cell[0], digits_);
-  for (int32_t c = 1; c < order_; ++c) {
-    *p++ = separator_;
-    p = PutWideField(p, cell[c], digits_);
-  }
-  *p++ = '\r';
-  *p++ = '\n';
-  return p;
-}
-
-char* SquareWriter::PutRow(char* p, const int32_t* cell) const {
-  if (digits_ <= 7) return PutNarrowRow<false>(p, cell);
-  if (digits_ == 8) return PutNarrowRow<true>(p, cell);
-  return PutWideRow(p, cell);
-}
-
-void SquareWriter::BuildFieldWords() {
-  highWords_.assign(10000, 0);
-  lowZeroWords_.assign(10000, 0);
-  lowBlankWords_.assign(10000, 0);
-  if (digits_ > 8) return;
-  // Eight characters: the high half in bytes 0..3, the low half in 4..7;
-  // the field is the last `digits_` of them.
-  const int shift = 8 * (8 - digits_);
-  const uint64_t separatorByte =
-      digits_ <= 7 ? uint64_t{static_cast<unsigned char>(separator_)} << (8 * digits_) : 0;
-  for (uint32_t i = 0; i < 10000; ++i) {
-    highWords_[i] = (i != 0 ? uint64_t{kFour.blanks[i]} : kFourBlanks) >> shift;
-    lowZeroWords_[i] = ((uint64_t{kFour.zeros[i]} << 32) >> shift) | separatorByte;
-    lowBlankWords_[i] = ((uint64_t{kFour.blanks[i]} << 32) >> shift) | separatorByte;
-  }
-}
-
-
 void SquareWriter::Prepare(int32_t order, int32_t highNumber, char separator) {
-  order_ = order;
-  digits_ = rt::DigitCount(highNumber);
-  separator_ = separator;
-  const int64_t n = order;
-  rowBytes_ = n * digits_ + (n - 1) + 2;
-  squareBytes_ = rowBytes_ * n + 2;
-  // A row and the square's empty line always fit; the slack takes the last
-  // field's 8-byte store.
-  capacity_ = static_cast<size_t>(std::max<int64_t>(kChunkBytes, rowBytes_ + 2));
-  BuildFieldWords();
-  buffer_.assign(capacity_ + kSlack, '\0');
-  fill_ = 0;
+  text_.Prepare(order, highNumber, separator);
 }
 
 bool SquareWriter::Open(rt::FileChannels& files, int channel, std::string_view path) {
   path_ = path;
   channel_ = channel;
-  fill_ = 0;
   bytesHanded_ = 0;
   squares_ = 0;
   failed_ = false;
@@ -185,41 +29,23 @@ bool SquareWriter::Open(rt::FileChannels& files, int channel, std::string_view p
   return true;
 }
 
-bool SquareWriter::WriteSquare(const int32_t* cells) {
+bool SquareWriter::WriteSquare(const char* text) {
   if (files_ == nullptr) return false;
-  const size_t rowBytes = static_cast<size_t>(rowBytes_);
-  const int32_t* row = cells + 1;
-  for (int32_t r = 0; r < order_; ++r, row += order_) {
-    if (fill_ + rowBytes + 2 > capacity_ && !HandOver()) return false;
-    char* const start = buffer_.data() + fill_;
-    char* const end = PutRow(start, row);
-    assert(end == start + rowBytes);
-    (void)end;
-    fill_ += rowBytes;
-  }
-  buffer_[fill_++] = '\r';
-  buffer_[fill_++] = '\n';
-  ++squares_;
-  return true;
-}
-
-bool SquareWriter::HandOver() {
-  if (fill_ == 0) return true;
-  if (!files_->WriteBytes(channel_, buffer_.data(), fill_)) {
-    CutBack();
+  const int64_t bytes = text_.SquareBytes();
+  if (!files_->WriteBytes(channel_, text, static_cast<size_t>(bytes))) {
+    CutBack(bytesHanded_ + bytes);
     return false;
   }
-  bytesHanded_ += static_cast<int64_t>(fill_);
-  fill_ = 0;
+  bytesHanded_ += bytes;
+  ++squares_;
   return true;
 }
 
 bool SquareWriter::Close() {
   if (files_ == nullptr) return !failed_;
-  if (!HandOver()) return false;
   // Flush while the channel is still open, so that a failure can still be cut back.
   if (!files_->Flush(channel_) || !files_->Close(channel_)) {
-    CutBack();
+    CutBack(bytesHanded_);
     return false;
   }
   files_ = nullptr;
@@ -227,20 +53,20 @@ bool SquareWriter::Close() {
 }
 
 // After a failed write, flush or close: the disk holds some prefix of the
-// bytes offered. Its last complete square ends at the largest multiple of the
+// `offered` bytes. Its last complete square ends at the largest multiple of the
 // square length within that prefix; the file is cut there and closed.
-void SquareWriter::CutBack() {
+void SquareWriter::CutBack(int64_t offered) {
   failed_ = true;
   reason_ = files_->LastError(channel_);
   if (reason_.empty()) reason_ = "the file could not be written";
 
   namespace fs = std::filesystem;
+  const int64_t squareBytes = text_.SquareBytes();
   std::error_code error;
   const std::uintmax_t onDisk = fs::file_size(path_, error);
-  const int64_t offered = bytesHanded_ + static_cast<int64_t>(fill_);
   const int64_t prefix = error ? 0 : std::min<int64_t>(static_cast<int64_t>(onDisk), offered);
-  const int64_t completeSquares = prefix / squareBytes_;
-  const int64_t boundary = completeSquares * squareBytes_;
+  const int64_t completeSquares = prefix / squareBytes;
+  const int64_t boundary = completeSquares * squareBytes;
 
   files_->Truncate(channel_, boundary);
   files_->Close(channel_);
@@ -251,7 +77,6 @@ void SquareWriter::CutBack() {
     fs::resize_file(path_, static_cast<std::uintmax_t>(boundary), error);
   }
 
-  fill_ = 0;
   bytesHanded_ = boundary;
   squares_ = completeSquares;
 }

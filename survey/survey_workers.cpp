@@ -38,7 +38,7 @@ struct alignas(64) SurveyWorkers::Worker {
 
 SurveyWorkers::SurveyWorkers(const core::SquareState& options, int64_t topClass,
                              int64_t classWidth, int threads)
-    : pool_(threads) {
+    : claimSquares_(core::SeedsEachAttempt(options) ? 1 : core::kBlockSquares), pool_(threads) {
   // Each worker builds its own state on its own thread: at order 250 one
   // state's arrays take milliseconds to allocate and touch, and built one
   // after the other on this thread they held up the start of a run on 15
@@ -65,7 +65,7 @@ void SurveyWorkers::Start(uint64_t seed, int64_t first, int64_t count) {
   seed_ = seed;
   first_ = first;
   end_ = first + std::clamp<int64_t>(count, 0, INT64_MAX - first);
-  nextBlock_.store(first / core::kBlockSquares, std::memory_order_relaxed);
+  nextBlock_.store(first / claimSquares_, std::memory_order_relaxed);
   for (auto& worker : workers_) {
     worker->Squares.emplace(worker->Square, seed);
     worker->Made.store(0, std::memory_order_relaxed);
@@ -94,10 +94,10 @@ void SurveyWorkers::RunWorker(Worker& worker) {
   for (;;) {
     const int64_t block = nextBlock_.fetch_add(1, std::memory_order_relaxed);
     // Compared before multiplying: blocks past the end could overflow.
-    if (end_ <= first_ || block > (end_ - 1) / core::kBlockSquares) break;
-    const int64_t start = block * core::kBlockSquares;
+    if (end_ <= first_ || block > (end_ - 1) / claimSquares_) break;
+    const int64_t start = block * claimSquares_;
     const int64_t from = std::max(first_, start);
-    const int64_t to = start + std::min(core::kBlockSquares, end_ - start);
+    const int64_t to = start + std::min(claimSquares_, end_ - start);
     for (int64_t i = from; i < to; ++i) {
       if (pool_.Checkpoint() || !worker.Squares->MakeSquare(i)) {
         square.Poll = {};

@@ -2,8 +2,9 @@
 // The survey's squares made on worker threads. Each worker owns a square
 // state, a water-level engine, the run's block generator and its partial
 // statistics; it takes the next block of squares from a shared counter, so
-// square i is made from block i / kBlockSquares of the run seed whatever
-// thread makes it. The main thread asks for the partials in short steps
+// square i is made from block i / kBlockSquares of the run seed (or, for
+// kinds that seed each attempt, from its own attempts) whatever thread makes
+// it. The main thread asks for the partials in short steps
 // (RequestPublish, then Collect a moment later) and keeps the runtime.
 #include <atomic>
 #include <chrono>
@@ -68,6 +69,11 @@ class SurveyWorkers {
   alignas(64) std::atomic<uint32_t> publishEpoch_{0};
   alignas(64) int64_t first_ = 0;
   int64_t end_ = 0;
+  // Squares per claim: a block, or one square where each square is made
+  // from its own seeded attempts (core::SeedsEachAttempt) and takes
+  // milliseconds or more, so that a run of a few such squares still spreads
+  // over every worker.
+  int64_t claimSquares_ = core::kBlockSquares;
   uint64_t seed_ = 0;
   parallel::WorkerPool pool_;  // last: its threads end before the workers' states go
 };

@@ -68,6 +68,51 @@ TEST(RunSquares, StoppedSquareIsMadeAgainWhole) {
   EXPECT_EQ(stopped.square.Cells, plain.square.Cells);
 }
 
+// Magic kinds from order 100 on make square i from its own attempts, attempt
+// a seeded by AttemptSeed(seed, i, a), up to the first that succeeds, in any
+// order of calls and after a stop; a kind below order 100 keeps its block.
+TEST(RunSquares, LargeMagicSquaresAreTheirLowestSuccessfulSeededAttempt) {
+  // Distinct numbers up to 100,000, every line magic: from seed 1 square 0
+  // fails its first attempt.
+  const Options o{.order = 100, .mode = 1, .low = 1, .high = 100000, .lines = 7};
+  auto alone = [&](int64_t index, int* attempts) {
+    Rig rig(o);
+    rt::RandomSource source;
+    rig.square.Random = &source;
+    for (uint64_t a = 0;; ++a) {
+      source.Seed(core::AttemptSeed(1, static_cast<uint64_t>(index), a));
+      if (rig.square.MakeAttempt()) {
+        *attempts = static_cast<int>(a) + 1;
+        return rig.square.Cells;
+      }
+    }
+  };
+  int attempts0 = 0, attempts1 = 0;
+  const std::vector<int32_t> square0 = alone(0, &attempts0), square1 = alone(1, &attempts1);
+  ASSERT_EQ(attempts0, 2);
+  EXPECT_TRUE(core::SeedsEachAttempt(Rig(o).square));
+
+  Rig rig(o);
+  core::RunSquares run(rig.square, 1);
+  ASSERT_TRUE(run.MakeSquare(1));
+  EXPECT_EQ(rig.square.Cells, square1);
+  // Stopped inside the balancing, then made again whole.
+  int calls = 0;
+  rig.square.Poll = {[](void* c) { return ++*static_cast<int*>(c) == 3; }, &calls};
+  EXPECT_FALSE(run.MakeSquare(0));
+  rig.square.Poll = {};
+  ASSERT_TRUE(run.MakeSquare(0));
+  EXPECT_EQ(rig.square.Cells, square0);
+
+  Options small = o;
+  small.order = 99;
+  small.high = 0;
+  EXPECT_FALSE(core::SeedsEachAttempt(Rig(small).square));
+  Options plain = o;
+  plain.lines = 0;
+  EXPECT_FALSE(core::SeedsEachAttempt(Rig(plain).square));
+}
+
 // Block seeds of neighbouring seeds and blocks are all different.
 TEST(RunSquares, BlockSeedsOfNeighboursDiffer) {
   std::set<uint64_t> seen;

@@ -24,6 +24,13 @@ std::vector<int32_t> FromOne(std::vector<int32_t> cells) {
   return cells;
 }
 
+// One square's text as the writer's layout formats it.
+std::string TextOf(const SquareWriter& writer, const std::vector<int32_t>& cells) {
+  std::string text(static_cast<size_t>(writer.SquareBytes()), '\0');
+  writer.Text().PutSquare(text.data(), cells.data());
+  return text;
+}
+
 // The file text the writer must produce, built field by field with PadNumber.
 std::string ReferenceText(const std::vector<std::vector<int32_t>>& squares, int order,
                           int digits, char separator) {
@@ -64,9 +71,9 @@ TEST(MorvaneSquareWriter, ExamplesByteForByte) {
     writer.Prepare(c.order, c.high, c.separator);
     EXPECT_EQ(writer.SquareBytes(), static_cast<int64_t>(c.text.size()));
     ASSERT_TRUE(writer.Open(files, 2, "out.csv"));
-    const std::vector<int32_t> cells = FromOne(c.cells);
-    ASSERT_TRUE(writer.WriteSquare(cells.data()));
-    ASSERT_TRUE(writer.WriteSquare(cells.data()));
+    const std::string square = TextOf(writer, FromOne(c.cells));
+    ASSERT_TRUE(writer.WriteSquare(square.data()));
+    ASSERT_TRUE(writer.WriteSquare(square.data()));
     ASSERT_TRUE(writer.Close());
     EXPECT_EQ(ReadWholeFile("out.csv"), c.text + c.text);
     EXPECT_EQ(writer.SquaresWritten(), 2);
@@ -112,8 +119,7 @@ TEST(MorvaneSquareWriter, ManyBuffersMatchTheFieldByFieldText) {
     writer.Prepare(c.order, c.high, c.separator);
     ASSERT_TRUE(writer.Open(files, 2, "many.csv"));
     for (const auto& square : squares) {
-      const std::vector<int32_t> cells = FromOne(square);
-      ASSERT_TRUE(writer.WriteSquare(cells.data()));
+      ASSERT_TRUE(writer.WriteSquare(TextOf(writer, FromOne(square)).data()));
     }
     ASSERT_TRUE(writer.Close());
     const std::string expected = ReferenceText(squares, c.order, writer.Digits(), c.separator);
@@ -121,6 +127,42 @@ TEST(MorvaneSquareWriter, ManyBuffersMatchTheFieldByFieldText) {
     ASSERT_EQ(text.size(), expected.size()) << "order " << c.order;
     EXPECT_TRUE(text == expected) << "order " << c.order;
     EXPECT_EQ(static_cast<int64_t>(text.size()), writer.SquareBytes() * c.squares);
+  }
+}
+
+// Squares of one buffer are formatted by different threads in any order, so a
+// square's text must not touch a byte outside its own: formatted last to
+// first between guard bytes, every square still reads as its reference text.
+TEST(MorvaneSquareText, EachSquareWritesOnlyItsOwnBytes) {
+  const struct {
+    int order;
+    int32_t high;
+  } cases[] = {{3, 9},     {4, 16},      {5, 625},       {6, 9999},      {7, 99999},
+               {3, 123456}, {4, 9999999}, {5, 99999999}, {3, 999999999}, {4, 2147483647}};
+  constexpr size_t kGuard = 24;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "order " << c.order << ", highest " << c.high);
+    generator::SquareText text;
+    text.Prepare(c.order, c.high, ',');
+    const size_t bytes = static_cast<size_t>(text.SquareBytes());
+    rt::RandomSource random(static_cast<uint64_t>(c.high));
+    std::vector<std::vector<int32_t>> squares(3);
+    for (auto& square : squares) {
+      square.resize(static_cast<size_t>(c.order) * c.order);
+      // Small values too: their fields are mostly blanks and the word of the
+      // last field reaches furthest past it.
+      for (int32_t& cell : square) cell = static_cast<int32_t>(random.Below(10));
+      square.front() = c.high;
+    }
+    std::string buffer(kGuard + 3 * bytes + kGuard, '#');
+    for (size_t k = 3; k-- > 0;) {
+      const std::vector<int32_t> cells = FromOne(squares[k]);
+      char* const at = buffer.data() + kGuard + k * bytes;
+      EXPECT_EQ(text.PutSquare(at, cells.data()), at + bytes);
+    }
+    EXPECT_EQ(buffer.substr(0, kGuard), std::string(kGuard, '#'));
+    EXPECT_EQ(buffer.substr(kGuard + 3 * bytes), std::string(kGuard, '#'));
+    EXPECT_EQ(buffer.substr(kGuard, 3 * bytes), ReferenceText(squares, c.order, text.Digits(), ','));
   }
 }
 
@@ -145,8 +187,7 @@ TEST(MorvaneSquareWriter, AFileThatCannotBeCreatedIsReportedWithTheSystemsReason
   EXPECT_TRUE(writer.Failed());
   EXPECT_EQ(writer.Reason(), "No such file or directory");
   EXPECT_EQ(writer.SquaresWritten(), 0);
-  const std::vector<int32_t> cells = FromOne({1, 2, 3, 4, 5, 6, 7, 8, 9});
-  EXPECT_FALSE(writer.WriteSquare(cells.data()));
+  EXPECT_FALSE(writer.WriteSquare(TextOf(writer, FromOne({1, 2, 3, 4, 5, 6, 7, 8, 9})).data()));
 }
 
 }  // namespace

@@ -88,15 +88,26 @@ void DeriveOptions(generator::Morvane& program, int numbers, int magic, int orde
   program.DeriveRunParameters(entries);
 }
 
-std::vector<Square> RunSquares(const core::SquareState& options, uint64_t seed, int64_t count) {
+std::vector<Square> RunSquares(const core::SquareState& options, uint64_t seed, int64_t count,
+                               std::vector<int64_t>* attempts) {
   rt::RandomSource random;
   core::SquareState s(random);
   s.TakeOptions(options);
   std::vector<Square> squares;
+  const bool magic = s.MagicLines >= 1 && s.MagicLines <= 7;
   for (int64_t i = 0; i < count; ++i) {
-    random.Seed(core::BlockSeed(seed, static_cast<uint64_t>(i)));
-    s.GenerateSquare();
+    // Attempt after attempt, each from its own seed, up to the first that succeeds.
+    uint64_t a = 0;
+    for (;; ++a) {
+      random.Seed(core::AttemptSeed(seed, static_cast<uint64_t>(i), a));
+      if (!magic) {
+        s.FillSquare();
+        break;
+      }
+      if (s.MakeAttempt()) break;
+    }
     squares.emplace_back(s.Cells.begin() + 1, s.Cells.end());
+    if (attempts != nullptr) attempts->push_back(static_cast<int64_t>(a) + 1);
   }
   return squares;
 }

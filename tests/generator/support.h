@@ -40,10 +40,13 @@ void DeriveOptions(generator::Morvane& program, int numbers, int magic, int orde
                    int high);
 
 // The first `count` squares of a run of these options (order, numbers, magic
-// lines) from `seed`, each made alone from a generator seeded by
-// core::BlockSeed(seed, i): what square i of the file must be on any number
-// of threads.
-std::vector<Square> RunSquares(const core::SquareState& options, uint64_t seed, int64_t count);
+// lines) from `seed`, each made alone, one attempt after the other, attempt a
+// of square i from a generator seeded by core::AttemptSeed(seed, i, a): what
+// square i of the file must be on any number of threads.
+// With `attempts`, also the attempts each square took (its successful
+// attempt's number plus one).
+std::vector<Square> RunSquares(const core::SquareState& options, uint64_t seed, int64_t count,
+                               std::vector<int64_t>* attempts = nullptr);
 
 // Bit set of the kinds of lines that add up to `sum`: 1 rows, 2 columns, 4 both diagonals.
 int MagicKinds(const Square& square, int order, int64_t sum);

@@ -48,6 +48,30 @@ void Derive(generator::Morvane& program, const Kind& kind) {
   generator_test::DeriveOptions(program, kind.numbers, kind.magic, kind.order, kind.low, kind.high);
 }
 
+// The square file's text of the options in `square`, separator ";".
+generator::SquareText TextOf(const core::SquareState& square) {
+  generator::SquareText text;
+  text.Prepare(square.Order, square.HighNumber, ';');
+  return text;
+}
+
+// The cells of one square's text, read back strictly.
+generator_test::Square SquareOf(const generator::SquareText& text,
+                                const generator::SquareWorkers::MadeSquare& made) {
+  const ParsedFile parsed =
+      ParseSquareFile(std::string_view(made.text, static_cast<size_t>(text.SquareBytes())),
+                      text.Order(), text.Digits(), ';');
+  EXPECT_TRUE(parsed.ok) << parsed.error;
+  return parsed.ok && parsed.squares.size() == 1 ? parsed.squares[0] : generator_test::Square{};
+}
+
+// The next square, waiting up to ten seconds.
+generator::SquareWorkers::MadeSquare AwaitMade(generator::SquareWorkers& workers) {
+  generator::SquareWorkers::MadeSquare made;
+  for (int tries = 0; !made && tries < 1000; ++tries) made = workers.NextSquare(10ms);
+  return made;
+}
+
 // Waits up to five seconds for `condition`.
 template <class Condition>
 bool Eventually(Condition condition) {
@@ -86,24 +110,84 @@ TEST(SquareWorkers, HandOutEverySquareOfTheRunInOrder) {
     Derive(program, c.kind);
     const auto expected = RunSquares(program.Square, 2026, c.count);
 
+    const generator::SquareText text = TextOf(program.Square);
     generator::SquareWorkers workers;
-    workers.Start(program.Square, 2026, c.threads, c.count);
+    workers.Start(program.Square, text, 2026, c.threads, c.count);
     EXPECT_EQ(workers.Threads(), std::min<int64_t>(c.threads, c.count));
     EXPECT_LE(workers.Slots(),
               std::max<int64_t>(generator::SquareWorkers::kSlotsPerWorker * workers.Threads(),
                                 generator::SquareWorkers::kMinSlots));
-    const size_t cells = static_cast<size_t>(program.Square.CellCount);
     for (int64_t i = 0; i < c.count; ++i) {
-      const int32_t* square = nullptr;
-      for (int tries = 0; square == nullptr && tries < 1000; ++tries) {
-        square = workers.NextSquare(10ms);
-      }
-      ASSERT_NE(square, nullptr) << "square " << i << " never came";
-      const std::vector<int64_t> got(square + 1, square + 1 + cells);
-      ASSERT_EQ(got, expected[static_cast<size_t>(i)]) << "square " << i;
+      const generator::SquareWorkers::MadeSquare made = AwaitMade(workers);
+      ASSERT_TRUE(made) << "square " << i << " never came";
+      ASSERT_EQ(SquareOf(text, made), expected[static_cast<size_t>(i)]) << "square " << i;
     }
     workers.Stop();
   }
+}
+
+// A square's attempts are shared out among the workers that have no square of
+// their own once one has failed: two squares of thousands of attempts each on
+// four workers. The
+// first is joined by the two workers without a square, the second, once the
+// first is done, by all; each is still the lowest successful attempt that
+// one worker finds alone.
+TEST(SquareWorkers, WorkersWithoutASquareTakeAttemptsOfTheOldestUnfinishedOne) {
+  // Consecutive numbers, order 8, every line magic: from seed 1 square 0
+  // takes 10,202 attempts, square 1 31,435 (12 microseconds each).
+  const Kind kind{"consecutive order 8, all lines", 3, 7, 8, 1, 64};
+  constexpr int kThreads = 4;
+  rt::ScriptedRuntime rt;
+  generator::Morvane program(rt);
+  Derive(program, kind);
+  std::vector<int64_t> attempts;
+  const auto expected = RunSquares(program.Square, 1, 2, &attempts);
+  ASSERT_GT(attempts[0], 1000);
+  ASSERT_GT(attempts[1], 1000);
+
+  const generator::SquareText text = TextOf(program.Square);
+  generator::SquareWorkers workers;
+  workers.Start(program.Square, text, 1, kThreads, 2);
+  EXPECT_EQ(workers.Threads(), kThreads) << "workers beyond the squares help";
+  int seenWorkers[2] = {0, 0};
+  for (size_t i = 0; i < 2; ++i) {
+    const generator::SquareWorkers::MadeSquare made = AwaitMade(workers);
+    ASSERT_TRUE(made) << "square " << i << " never came";
+    EXPECT_EQ(SquareOf(text, made), expected[i]) << "square " << i;
+    EXPECT_EQ(made.attempts, attempts[i]) << "square " << i;
+    seenWorkers[i] = made.workers;
+  }
+  workers.Stop();
+  EXPECT_GE(workers.Attempts(), static_cast<uint64_t>(attempts[0] + attempts[1]));
+  EXPECT_GE(seenWorkers[0], 2) << "workers that ran attempts of square 0";
+  EXPECT_EQ(seenWorkers[1], kThreads) << "workers that ran attempts of square 1";
+}
+
+// Squares whose first attempt succeeds are made by their owner alone: the
+// workers without a square do not run further attempts beside it.
+TEST(SquareWorkers, NobodyJoinsASquareBeforeOneOfItsAttemptsFailed) {
+  // Consecutive numbers, order 100, every line magic: tens of milliseconds
+  // per square, first attempts that succeed.
+  const Kind kind{"consecutive order 100, all lines", 3, 7, 100, 1, 10000};
+  rt::ScriptedRuntime rt;
+  generator::Morvane program(rt);
+  Derive(program, kind);
+  std::vector<int64_t> attempts;
+  const auto expected = RunSquares(program.Square, 3, 2, &attempts);
+  ASSERT_EQ(attempts, (std::vector<int64_t>{1, 1}));
+
+  const generator::SquareText text = TextOf(program.Square);
+  generator::SquareWorkers workers;
+  workers.Start(program.Square, text, 3, 6, 2);
+  for (size_t i = 0; i < 2; ++i) {
+    const generator::SquareWorkers::MadeSquare made = AwaitMade(workers);
+    ASSERT_TRUE(made) << "square " << i << " never came";
+    EXPECT_EQ(SquareOf(text, made), expected[i]) << "square " << i;
+    EXPECT_EQ(made.attempts, 1) << "square " << i;
+    EXPECT_EQ(made.workers, 1) << "square " << i;
+  }
+  workers.Stop();
+  EXPECT_EQ(workers.Attempts(), 2u);
 }
 
 TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) {
@@ -111,7 +195,7 @@ TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) 
   generator::Morvane program(rt);
   Derive(program, kHopeless);
   generator::SquareWorkers workers;
-  workers.Start(program.Square, 1, 3, 10);
+  workers.Start(program.Square, TextOf(program.Square), 1, 3, 10);
   ASSERT_TRUE(Eventually([&] { return workers.Attempts() > 0; }));
 
   workers.Pause();
@@ -120,7 +204,7 @@ TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) 
   const uint64_t paused = workers.Attempts();
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(workers.Attempts(), paused) << "attempts made during the pause";
-  EXPECT_EQ(workers.NextSquare(1ms), nullptr);
+  EXPECT_FALSE(workers.NextSquare(1ms));
 
   workers.Resume();
   EXPECT_TRUE(Eventually([&] { return workers.Attempts() > paused; })) << "no attempt after resume";
@@ -137,7 +221,7 @@ TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) 
   // Workers still running (one of them paused) when their owner goes.
   {
     generator::SquareWorkers running;
-    running.Start(program.Square, 2, 3, 10);
+    running.Start(program.Square, TextOf(program.Square), 2, 3, 10);
     ASSERT_TRUE(Eventually([&] { return running.Attempts() > 0; }));
     running.Pause();
   }
@@ -206,6 +290,49 @@ TEST(MorvaneThreads, TheSquareFileIsTheSameOnOneAndFiveThreads) {
     other.GivenSeed(78);
     other.Go();
     EXPECT_NE(other.File(), files[0]) << "another seed gave the same file";
+  }
+}
+
+// Kinds whose attempts mostly fail: the file is the same on 1, 2 and 7
+// threads, however the attempts of a square were shared out, and square i is
+// square i made alone from its seeded attempts.
+TEST(MorvaneThreads, TheSquareFileIsTheSameOnOneTwoAndSevenThreadsWhenAttemptsFail) {
+  const struct {
+    Kind kind;
+    int64_t count;
+    int64_t minAttempts;  // attempts the squares take together, at least
+  } jobs[] = {
+      {{"random order 20, no magic lines", 1, 0, 20, 0, 999}, 60, 60},
+      // About 10 attempts per square, up to 35.
+      {{"distinct order 8 up to 200, rows", 2, 1, 8, 1, 200}, 150, 1000},
+      // About 77 attempts per square, up to several hundred.
+      {{"consecutive order 10, all lines", 3, 7, 10, 1, 100}, 60, 2000},
+  };
+  for (const auto& job : jobs) {
+    SCOPED_TRACE(job.kind.name);
+    std::string files[3];
+    const int threads[3] = {1, 2, 7};
+    for (int k = 0; k < 3; ++k) {
+      ThreadedRun run(job.kind, job.count, threads[k]);
+      run.GivenSeed(4242);
+      run.Go();
+      ASSERT_EQ(run.outcome.how, rt::RunEnd::EndProgram);
+      ASSERT_NE(run.Row(9).find("** Done **"), std::string::npos);
+      files[k] = run.File();
+      if (k == 0) {
+        const core::SquareState& s = run.program.Square;
+        std::vector<int64_t> attempts;
+        const auto expected = RunSquares(s, 4242, job.count, &attempts);
+        const ParsedFile parsed = ParseSquareFile(files[0], s.Order, rt::DigitCount(s.HighNumber), ';');
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        EXPECT_EQ(parsed.squares, expected);
+        int64_t total = 0;
+        for (const int64_t a : attempts) total += a;
+        EXPECT_GE(total, job.minAttempts) << "attempts do not fail often enough to tell";
+      }
+    }
+    EXPECT_TRUE(files[0] == files[1]) << "the files of 1 and 2 threads differ";
+    EXPECT_TRUE(files[0] == files[2]) << "the files of 1 and 7 threads differ";
   }
 }
 

@@ -46,6 +46,8 @@ TEST_F(ThreadedRun, SameSeedSameResultsOnAnyThreadCount) {
       {"consecutive order 15", entry(3, 0, false, "15", "225", "9000")},
       {"random order 30", entry(1, 0, false, "30", "900", "3500")},
       {"magic rows order 10", entry(3, 1, false, "10", "100", "2500")},
+      // Squares made from their own seeded attempts, claimed one at a time.
+      {"magic rows and columns order 100", entry(3, 3, false, "100", "10000", "60")},
       {"lake order 12", entry(3, 0, true, "12", "144", "3000")},
   };
   for (const Kind& kind : kinds) {
