@@ -20,6 +20,15 @@ bool SquareState::PollNow() {
   return true;
 }
 
+void SquareState::UseConsecutiveNumbers(int32_t order) {
+  Order = order;
+  CellCount = order * order;
+  NumberMode = 2;
+  LowNumber = 1;
+  HighNumber = CellCount;
+  NumberRange = CellCount;
+}
+
 void SquareState::CreateArrays() {
   const int32_t n = Order > 0 ? Order : 0;
   const int32_t cells = CellCount > 0 ? CellCount : 0;

@@ -90,6 +90,8 @@ struct SquareState {
   // Fills GenerateSquare made so far (one per attempt).
   uint64_t Attempts = 0;
 
+  // Order n with the consecutive numbers 1..n*n (a census's, a search's).
+  void UseConsecutiveNumbers(int32_t order);
   // Creates Cells, NumberPool, LineDiff, LineOrder and LakeMask (all 0) for the
   // current options. Memory stays proportional to CellCount whatever NumberRange.
   void CreateArrays();

@@ -31,12 +31,7 @@ bool Brimhold::PrepareRun(const RunParameters& parameters, const std::vector<int
   if (!choice.note.empty()) Rt.Tell(choice.note);
   Params.Threads = choice.threads;
   const int32_t n = Params.Order;
-  Square.Order = n;
-  Square.CellCount = n * n;
-  Square.NumberMode = 2;
-  Square.LowNumber = 1;
-  Square.HighNumber = n * n;
-  Square.NumberRange = n * n;
+  Square.UseConsecutiveNumbers(n);
   Square.MagicLines = MagicLinesOf(Params.Kind);
 
   Best = std::make_unique<BestSquare>(n, Params.Kind);

@@ -114,12 +114,7 @@ int Tarnquist::RunCensus(const CensusRequest& request, rt::ConsoleRuntime& conso
   }
 
   core::SquareState& s = Square;
-  s.Order = n;
-  s.CellCount = n * n;
-  s.NumberMode = 2;
-  s.LowNumber = 1;
-  s.HighNumber = n * n;
-  s.NumberRange = n * n;
+  s.UseConsecutiveNumbers(n);
   s.MagicLines = request.kind == retention::CensusKind::Semi ? 3 : 7;
   s.LakeFlag = 0;
   s.CreateArrays();
