@@ -91,7 +91,9 @@ TEST_F(BatchResultSets, AStopInTheWritePhaseKeepsTheWholeSet) {
     EXPECT_NE(ReadAll(squares).find("max"), std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator("out"), fs::directory_iterator()), 3);
     const auto name = [](const std::string& path) { return fs::path(path).filename().string(); };
-    EXPECT_EQ(ReadAll("stderr.txt").substr(ReadAll("stderr.txt").find("tarnquist: stopped")),
+    const std::string err = ReadAll("stderr.txt");
+    ASSERT_NE(err.find("tarnquist: stopped"), std::string::npos) << err;
+    EXPECT_EQ(err.substr(err.find("tarnquist: stopped")),
               std::string("tarnquist: stopped by ") + SignalName(signal) +
                   ": the run of 300 squares was complete, and its result files were written: " +
                   name(data) + ", " + name(picture) + ", " + name(squares) + "\n");
