@@ -7,22 +7,20 @@
 #include <cstdio>
 #include <random>
 
+#include "core/settings_lines.h"
 #include "generator/morvane.h"
 #include "runtime/console/json_summary.h"
 
 namespace generator {
 
 std::span<const rt::SettingsField> BatchSettingsFields() {
-  constexpr double kInt32Max = 2147483647.0;
   static constexpr rt::SettingsField kFields[] = {
-      {"the kind of numbers (1 random, 2 distinct, 3 consecutive)", 1, 3, true, "numbers",
-       "random|distinct|consecutive"},
-      {"the magic lines (0 none, or 1 rows + 2 columns + 4 diagonals)", 0, 7, true, "magic",
-       "rows|columns|diagonals", true},
+      core::kNumbersLine,
+      core::kMagicLinesLine,
       {"the order", 3, 1000, true, "order"},
-      {"the lowest number", 0, kInt32Max, true, "from"},
-      {"the highest number", 0, kInt32Max, true, "to"},
-      {"the number of squares", 1, 9223372036854774784.0, true, "count"},
+      core::kLowestNumberLine,
+      core::kHighestNumberLine,
+      core::kSquareCountLine,
       {"the separator (1 comma, 2 semicolon)", 1, 2, true, "separator", "comma|semicolon"},
   };
   return kFields;

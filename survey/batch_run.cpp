@@ -9,22 +9,20 @@
 #include <random>
 
 #include "core/run_blocks.h"
+#include "core/settings_lines.h"
 #include "survey/tarnquist.h"
 
 namespace survey {
 
 std::span<const rt::SettingsField> BatchSettingsFields() {
-  constexpr double kInt32Max = 2147483647.0;
   static constexpr rt::SettingsField kFields[] = {
-      {"the kind of numbers (1 random, 2 distinct, 3 consecutive)", 1, 3, true, "numbers",
-       "random|distinct|consecutive"},
-      {"the magic lines (0 none, or 1 rows + 2 columns + 4 diagonals)", 0, 7, true, "magic",
-       "rows|columns|diagonals", true},
+      core::kNumbersLine,
+      core::kMagicLinesLine,
       {"the lake choice (0 no, 1 yes)", 0, 1, true, "lake", "no|yes"},
       {"the order", 3, 250, true, "order"},
-      {"the lowest number", 0, kInt32Max, true, "from"},
-      {"the highest number", 0, kInt32Max, true, "to"},
-      {"the number of squares", 1, 9223372036854774784.0, true, "count"},  // the run loop's limit
+      core::kLowestNumberLine,
+      core::kHighestNumberLine,
+      core::kSquareCountLine,
       {"the squares to show (0 none, 1 minima, 2 maxima, 3 both)", 0, 3, true, "show",
        "none|minima|maxima|both"},
       {"the files to create (0 none, 1 squares, 2 retention data, 3 both)", 0, 3, true, "files",
