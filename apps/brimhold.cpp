@@ -24,11 +24,15 @@ int main(int argc, char** argv) {
       .Value("seed", "S", "seed of the search (default: from the clock)")
       .ThreadsOption(parallel::AvailableCores(), "T")
       .Value("start", "FILE", "resume from the square in this squares file")
+      .Value("evaluations", "N",
+             "with --batch: stop after about N squares evaluated (the first look after N); with "
+             "--threads 1 and --seed the search then ends on the same square every time, while on "
+             "several threads, which share their best square, it does not")
       .Value("out", "DIR", "folder of a batch run's squares file (default: the current one)")
       .Flag("json", "with --batch: standard output is one JSON summary of the run");
   if (const auto status = line.Parse(argc, argv)) return *status;
 
-  for (const char* batchOnly : {"out", "json"})
+  for (const char* batchOnly : {"out", "json", "evaluations"})
     if (line.Has(batchOnly) && !line.Has("batch"))
       return line.UsageError(std::string("option '--") + batchOnly + "' needs --batch", std::cerr);
   if (!line.Has("batch")) {
@@ -41,13 +45,16 @@ int main(int argc, char** argv) {
   optimizer::RunParameters parameters;
   uint64_t order = 0, seed = 0;
   uint64_t threads = static_cast<uint64_t>(parallel::AvailableCores());
-  if (!line.Has("order") || !line.Has("kind") || !line.Has("minutes"))
-    return line.UsageError("--batch needs --order, --kind and --minutes", std::cerr);
+  if (!line.Has("order") || !line.Has("kind") || !(line.Has("minutes") || line.Has("evaluations")))
+    return line.UsageError("--batch needs --order, --kind and --minutes or --evaluations", std::cerr);
+  uint64_t evaluations = 0;
   if (!line.ReadNumber("order", optimizer::kMinOrder, optimizer::kMaxOrder, order, std::cerr) ||
       !line.ReadNumber("seed", 0, UINT64_MAX, seed, std::cerr) ||
-      !line.ReadThreads(threads, std::cerr))
+      !line.ReadThreads(threads, std::cerr) ||
+      !line.ReadNumber("evaluations", 1, UINT64_MAX, evaluations, std::cerr))
     return cli::kUsageStatus;
-  const std::optional<double> minutes = rt::TextValue(*line.Text("minutes"));
+  // With evaluations alone the search has no time limit.
+  const std::optional<double> minutes = rt::TextValue(line.Text("minutes").value_or("1000000"));
   if (!minutes || !(*minutes >= 0 && *minutes <= 1.0e6))
     return line.UsageError("--minutes needs a number of minutes from 0 to 1000000", std::cerr);
   const std::string kind = *line.Text("kind");
@@ -57,6 +64,7 @@ int main(int argc, char** argv) {
   parameters.Kind = kind == "magic" ? optimizer::MagicKind::Magic : optimizer::MagicKind::Semi;
   parameters.Minutes = *minutes;
   parameters.Threads = static_cast<int32_t>(threads);
+  parameters.Evaluations = evaluations;
 
   rt::ConsoleRuntime console({.program = "brimhold", .json = line.Has("json")});
   parameters.Seed = line.Has("seed") ? seed : console.Random().Next();

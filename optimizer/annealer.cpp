@@ -133,7 +133,7 @@ bool Annealer::Repair(int64_t steps, parallel::WorkerPool& team) {
   int32_t* cells = cells_.data();
   int64_t penalty = lines_.Penalty();
   for (int64_t step = 0; penalty > 0 && step < steps; ++step) {
-    if ((step & 4095) == 0 && team.Checkpoint()) return false;
+    if ((step & 4095) == 0 && Halted(team)) return false;
     const int32_t a = DrawCell();
     const int32_t b = DrawOtherCell(a);
     const int32_t delta = cells[b] - cells[a];
@@ -238,7 +238,7 @@ void Annealer::RunKicks(BestSquare& best, parallel::WorkerPool& team) {
   std::copy(cells_.begin(), cells_.end(), kickStart_.begin());
   int64_t base = Restart();
   for (int64_t kick = 0; kick < schedule_.KickSteps; ++kick) {
-    if ((kick & 255) == 0 && team.Checkpoint()) return;
+    if ((kick & 255) == 0 && Halted(team)) return;
     const int32_t a = DrawCell();
     const int32_t b = DrawOtherCell(a);
     const int32_t delta = cells[b] - cells[a];
@@ -287,7 +287,7 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
   walk.temperature = startTemperature;
 
   for (int64_t step = 0; step < steps; ++step) {
-    if ((step & 1023) == 0 && team.Checkpoint()) return;
+    if ((step & 1023) == 0 && Halted(team)) return;
     walk.temperature *= cooling;
     walk.weight *= strengthening;
     if (random_.Below(1000) < lineMoveShare) {

@@ -101,6 +101,11 @@ class Annealer {
   void RunEpisode(BestSquare& best, parallel::WorkerPool& team);
   // Squares evaluated so far; readable from any thread.
   uint64_t Evaluations() const { return evaluations_.load(std::memory_order_relaxed); }
+  // The search stops once it has evaluated `limit` squares, at the first
+  // look at its team after that: how far it goes then depends on the seed
+  // alone, not on the clock. 0: no limit.
+  void SetEvaluationLimit(uint64_t limit) { limit_ = limit == 0 ? UINT64_MAX : limit; }
+  bool Spent() const { return Evaluations() >= limit_; }
 
  private:
   enum class Start { Fresh, Shaken, Polish, Kicks };
@@ -153,6 +158,8 @@ class Annealer {
   // square in previous_.
   void PermuteLines();
   double Uniform() { return static_cast<double>(random_.Next() >> 11) * 0x1.0p-53; }
+  // The team asked to stop (waiting while it is paused), or the evaluations are spent.
+  bool Halted(parallel::WorkerPool& team) { return team.Checkpoint() || Spent(); }
 
   const int32_t order_;
   const int32_t cellCount_;
@@ -169,6 +176,7 @@ class Annealer {
   const MagicKind kind_;
   bool startGiven_ = false;
   std::atomic<uint64_t> evaluations_{0};
+  uint64_t limit_ = UINT64_MAX;
 };
 
 }  // namespace optimizer

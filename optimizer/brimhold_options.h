@@ -26,6 +26,8 @@ struct RunParameters {
   double Minutes = 5;  // above 0
   int32_t Threads = 1;
   uint64_t Seed = 0;
+  // Batch: squares to evaluate, then stop (0: the minutes alone end the search).
+  uint64_t Evaluations = 0;
 };
 
 }  // namespace optimizer

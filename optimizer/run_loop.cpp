@@ -44,7 +44,7 @@ bool Brimhold::PrepareRun(const RunParameters& parameters, const std::vector<int
     Best->Offer(start->data(), water.SquareRetention(start->data()));
   }
   Team = std::make_unique<SearchTeam>(
-      SearchSettings{n, Params.Kind, Params.Threads, Params.Seed, std::nullopt}, *Best);
+      SearchSettings{n, Params.Kind, Params.Threads, Params.Seed, std::nullopt, Params.Evaluations}, *Best);
   if (start != nullptr) Team->StartFrom(*start);
   shownWater_.Prepare(n, 1, n * n);
   shownRetention_ = -1;
@@ -85,7 +85,7 @@ void Brimhold::RunSearch() {
       lastProgress_ = elapsed;
       ShowProgress();
     }
-    if (StopAsked || elapsed >= limit) break;
+    if (StopAsked || elapsed >= limit || Team->Finished()) break;
     std::this_thread::sleep_for(kPollPeriod);
   }
 }

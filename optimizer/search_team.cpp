@@ -21,6 +21,10 @@ SearchTeam::SearchTeam(const SearchSettings& settings, BestSquare& best)
   for (int32_t i = 0; i < threads; ++i) {
     workers_.push_back(std::make_unique<Annealer>(settings.Order, settings.Kind,
                                                   WorkerSeed(settings.Seed, i), schedule));
+    // The first threads take one more when the evaluations do not share out evenly.
+    const uint64_t share = settings.Evaluations / static_cast<uint64_t>(threads) +
+                           (static_cast<uint64_t>(i) < settings.Evaluations % static_cast<uint64_t>(threads) ? 1 : 0);
+    if (settings.Evaluations > 0) workers_.back()->SetEvaluationLimit(std::max<uint64_t>(share, 1));
   }
 }
 
@@ -33,13 +37,17 @@ void SearchTeam::StartFrom(const std::vector<int32_t>& cells) {
 void SearchTeam::Start() {
   pool_.Start([this](int worker) {
     Annealer& annealer = *workers_[static_cast<size_t>(worker)];
-    while (!pool_.Checkpoint()) annealer.RunEpisode(best_, pool_);
+    while (!pool_.Checkpoint() && !annealer.Spent()) annealer.RunEpisode(best_, pool_);
   });
 }
 
 void SearchTeam::Stop() {
   pool_.RequestStop();
   pool_.Wait();
+}
+
+bool SearchTeam::Finished() {
+  return settings_.Evaluations > 0 && pool_.WaitFor(std::chrono::microseconds(0));
 }
 
 uint64_t SearchTeam::Evaluations() const {

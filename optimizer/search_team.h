@@ -21,6 +21,11 @@ struct SearchSettings {
   uint64_t Seed = 1;
   // The annealing schedule; unset: DefaultSchedule of the order and kind.
   std::optional<AnnealSchedule> Schedule;
+  // Squares to evaluate in all, shared out among the threads; 0: until
+  // stopped. With one thread the search then ends on the same square for a
+  // seed every time; with several, the threads' shared best depends on
+  // their timing.
+  uint64_t Evaluations = 0;
 };
 
 // The seed of worker `index` in a run seeded with `seed`.
@@ -41,6 +46,8 @@ class SearchTeam {
   // thousand evaluations).
   void Stop();
   uint64_t Evaluations() const;
+  // True once every thread has spent its evaluations (never without a limit).
+  bool Finished();
 
  private:
   SearchSettings settings_;

@@ -163,6 +163,26 @@ TEST(ProgramCommandLine, BrimholdBatchKeepsTheBatchConventions) {
   std::filesystem::remove_all(folder);
 }
 
+// --evaluations with one thread and a seed: the same squares file every time.
+TEST(ProgramCommandLine, BrimholdRepeatsASearchOfGivenEvaluations) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("brimhold-repeat-" + std::to_string(getpid()));
+  std::vector<std::string> texts;
+  for (const char* out : {"first", "second"}) {
+    const auto run = RunProgram({BRIMHOLD_PATH, "--batch", "--order", "7", "--kind", "magic", "--evaluations",
+                                 "600000", "--threads", "1", "--seed", "8", "--out", (folder / out).string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / out)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      texts.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+  }
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].find("\r\nmax\r\n"), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[0], texts[1]);
+  std::filesystem::remove_all(folder);
+}
+
 // A stop signal during a long batch search writes the best square so far,
 // whole, before the program ends with the signal's status.
 TEST(ProgramCommandLine, BrimholdStopSignalsKeepTheBestSquare) {

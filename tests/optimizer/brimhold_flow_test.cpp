@@ -267,6 +267,16 @@ TEST_F(BrimholdFlow, SquaresFileThatFailsIsToldAndLeavesNoPartOfIt) {
     const std::string report = test_support::ReportFromChild(
         [this, batch] {
           std::signal(SIGXFSZ, SIG_IGN);
+          // A batch run writes only a square it has: it starts from a magic one.
+          constexpr int n = 5;
+          if (batch) {
+            std::ofstream start("start.csv", std::ios::binary);
+            start << "Order," << n << "\r\n\r\nmax\r\n0\r\n";
+            for (int r = 0; r < n; ++r) {
+              for (int c = 0; c < n; ++c) start << " ," << n * ((r + c + 1 + n / 2) % n) + (r + 2 * c + 1) % n + 1;
+              start << "\r\n";
+            }
+          }
           // Less than even the parameter block, whatever the search found.
           const rlimit limit{60, 60};
           setrlimit(RLIMIT_FSIZE, &limit);
@@ -279,12 +289,13 @@ TEST_F(BrimholdFlow, SquaresFileThatFailsIsToldAndLeavesNoPartOfIt) {
             return BoxesSaid(*rt_) + (program_->FileWritten ? "written" : "not written");
           }
           optimizer::RunParameters p;
-          p.Order = 8;
+          p.Order = n;
           p.Minutes = 0.01;
           std::string said;
-          const int status = program_->RunBatch(p, "", [&](std::string_view text) {
+          const int status = program_->RunBatch(p, "start.csv", [&](std::string_view text) {
             said += std::string(text) + "\n";
           });
+          std::filesystem::remove("start.csv");
           return said + "status " + std::to_string(status);
         },
         60);

@@ -233,3 +233,32 @@ TEST(ReferenceFlood, WorkedSquares) {
 }
 
 }  // namespace
+
+namespace {
+
+// One thread with an evaluation limit: the search stops at a point set by
+// its seed alone, so the same seed gives the same best square every time,
+// however busy the machine; the square is exactly of its kind, and the
+// limit is kept to within one look at the team.
+TEST(Search, OneThreadWithAnEvaluationLimitEndsOnTheSameSquareForASeed) {
+  constexpr uint64_t kLimit = 400000;
+  for (const auto& [n, kind] : {std::pair{6, MagicKind::Magic}, std::pair{5, MagicKind::Semi}}) {
+    SCOPED_TRACE(n);
+    std::vector<int32_t> first;
+    for (int round = 0; round < 2; ++round) {
+      optimizer::BestSquare best(n, kind);
+      optimizer::SearchTeam team({n, kind, 1, 11, std::nullopt, kLimit}, best);
+      team.Start();
+      while (!team.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      EXPECT_GE(team.Evaluations(), kLimit);
+      EXPECT_LT(team.Evaluations(), kLimit + 5000);
+      std::vector<int32_t> cells;
+      ASSERT_GE(best.CopyTo(cells), 0) << "no square within the limit";
+      EXPECT_TRUE(optimizer::IsExactlyMagic(cells.data(), n, kind));
+      if (round == 0) first = cells;
+      else EXPECT_EQ(cells, first);
+    }
+  }
+}
+
+}  // namespace
