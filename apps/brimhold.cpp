@@ -16,7 +16,8 @@
 int main(int argc, char** argv) {
   cli::CommandLine line("brimhold", "Searches for the magic squares that hold the most water.",
                         std::string(optimizer::kVersionText));
-  line.Synopsis("--batch --order N --kind magic|semi --minutes M [--seed S] [--threads T] [--start FILE]")
+  line.Synopsis("--batch --order N --kind magic|semi --minutes M|--evaluations N [--seed S] [--threads T] "
+                "[--start FILE] [--out DIR] [--json]")
       .Flag("batch", "search without a window; progress on standard error")
       .Value("order", "N", "order of the square, 4 to 30")
       .Value("kind", "KIND", "magic (rows, columns, diagonals) or semi (rows, columns)")
@@ -35,22 +36,25 @@ int main(int argc, char** argv) {
   for (const char* batchOnly : {"out", "json", "evaluations"})
     if (line.Has(batchOnly) && !line.Has("batch"))
       return line.UsageError(std::string("option '--") + batchOnly + "' needs --batch", std::cerr);
+  // --seed and --threads are checked in the window too (a bad value is a usage fault).
+  uint64_t seed = 0, threads = static_cast<uint64_t>(parallel::AvailableCores());
+  if (!line.ReadNumber("seed", 0, UINT64_MAX, seed, std::cerr) || !line.ReadThreads(threads, std::cerr))
+    return cli::kUsageStatus;
   if (!line.Has("batch")) {
     auto runtime = rt::CreateQtRuntime(argc, argv, rt::WindowlessRun::Batch);
     optimizer::Brimhold program(*runtime);
+    if (line.Has("seed")) program.GivenSeed = seed;
+    if (line.Has("threads")) program.GivenThreads = static_cast<int32_t>(threads);
     program.Main();
     return 0;
   }
 
   optimizer::RunParameters parameters;
-  uint64_t order = 0, seed = 0;
-  uint64_t threads = static_cast<uint64_t>(parallel::AvailableCores());
+  uint64_t order = 0;
   if (!line.Has("order") || !line.Has("kind") || !(line.Has("minutes") || line.Has("evaluations")))
     return line.UsageError("--batch needs --order, --kind and --minutes or --evaluations", std::cerr);
   uint64_t evaluations = 0;
   if (!line.ReadNumber("order", optimizer::kMinOrder, optimizer::kMaxOrder, order, std::cerr) ||
-      !line.ReadNumber("seed", 0, UINT64_MAX, seed, std::cerr) ||
-      !line.ReadThreads(threads, std::cerr) ||
       !line.ReadNumber("evaluations", 1, UINT64_MAX, evaluations, std::cerr))
     return cli::kUsageStatus;
   // With evaluations alone the search has no time limit.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,9 @@ class Brimhold {
   std::string SquaresFileName;
   double StartTime = 0;
   bool Batch = false;
+  // The window run's --seed and --threads, when given on the command line.
+  std::optional<uint64_t> GivenSeed;
+  std::optional<int32_t> GivenThreads;
   bool StopAsked = false;
   bool RunFinished = false;
   bool FileWritten = false;

@@ -56,6 +56,8 @@ void Brimhold::LoadAndAskOptions() {
   BrimholdOptions options;
   options.ThreadsEntry = parallel::AvailableCores();
   LoadSettings(options);
+  // --threads on the command line is the dialog's value.
+  if (GivenThreads) options.ThreadsEntry = *GivenThreads;
 
   Dlg.DlgBegin("Brimhold Options");
   Dlg.DlgFontName = "Arial";
@@ -74,7 +76,8 @@ void Brimhold::LoadAndAskOptions() {
   if (options.ButtonChoice == 2) Rt.EndProgram();
   if (options.SaveChoice == 1) SaveSettings(options);
   Params = DeriveRunParameters(options);
-  Params.Seed = Rt.Random().Next();
+  // --seed on the command line repeats a search (one thread: exactly).
+  Params.Seed = GivenSeed ? *GivenSeed : Rt.Random().Next();
 }
 
 RunParameters Brimhold::DeriveRunParameters(const BrimholdOptions& options) {

@@ -77,6 +77,10 @@ TEST(ProgramCommandLine, BadNumbersAreUsageFaults) {
       {TARNQUIST_PATH, {"a data.csv"}, "tarnquist: files to merge are given with --merge OUT_DIR"},
       {TARNQUIST_PATH, {"--merge", "out"}, "tarnquist: --merge needs the files to merge"},
       {BRIMHOLD_PATH, {"--batch", "--order", "8"}, "brimhold: --batch needs --order, --kind and --minutes"},
+      // The window checks them too, before it asks for a display.
+      {BRIMHOLD_PATH, {"--seed", "x"}, "brimhold: option '--seed' expects a whole number"},
+      {BRIMHOLD_PATH, {"--threads", "0"}, "brimhold: option '--threads' expects a whole number"},
+      {BRIMHOLD_PATH, {"--evaluations", "9"}, "brimhold: option '--evaluations' needs --batch"},
       {BRIMHOLD_PATH, {"--batch", "--order", "31", "--kind", "magic", "--minutes", "1"},
        "brimhold: option '--order' expects a whole number"},
       {BRIMHOLD_PATH, {"--batch", "--order", "8", "--kind", "pan", "--minutes", "1"},
