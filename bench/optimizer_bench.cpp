@@ -1,11 +1,17 @@
 // The search's evaluation loop: exchanges with line sums and the water levels
 // kept by the level tracker, per order, beside a flood of the whole square
-// and the tracker alone on the same exchanges.
+// and the tracker alone on the same exchanges; and the whole search on one
+// thread and on all cores.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
 
 #include "optimizer/annealer.h"
 #include "optimizer/best_square.h"
 #include "optimizer/level_tracker.h"
+#include "optimizer/search_team.h"
+#include "parallel/available_cores.h"
 #include "retention/water_levels.h"
 #include "runtime/random.h"
 
@@ -19,11 +25,45 @@ void BM_SearchEvaluations(benchmark::State& state) {
   optimizer::BestSquare best(n, optimizer::MagicKind::Magic);
   optimizer::Annealer annealer(n, optimizer::MagicKind::Magic, 5, schedule);
   parallel::WorkerPool team(1);
+  // The steady rate: two episodes first, so that the timed ones start from a
+  // best square as the search's later episodes do.
+  for (int warm = 0; warm < 2; ++warm) annealer.RunEpisode(best, team);
+  const uint64_t before = annealer.Evaluations();
   for (auto _ : state) annealer.RunEpisode(best, team);
-  state.SetItemsProcessed(static_cast<int64_t>(annealer.Evaluations()));
+  state.SetItemsProcessed(static_cast<int64_t>(annealer.Evaluations() - before));
   state.counters["best"] = static_cast<double>(best.Retention());
 }
 BENCHMARK(BM_SearchEvaluations)->Arg(5)->Arg(8)->Arg(12)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// The whole search as a run makes it (default schedule, every kind of
+// episode, the shared best) on 1 thread and on all cores, for a set number
+// of evaluations per thread: evaluations per second in all and per thread.
+void BM_SearchTeam(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  const int32_t threads = static_cast<int32_t>(state.range(1));
+  constexpr uint64_t kPerThread = 6000000;
+  uint64_t evaluations = 0;
+  int64_t bestWater = -1;
+  for (auto _ : state) {
+    optimizer::BestSquare best(n, optimizer::MagicKind::Magic);
+    optimizer::SearchTeam team({n, optimizer::MagicKind::Magic, threads, 5, std::nullopt,
+                                kPerThread * static_cast<uint64_t>(threads)},
+                               best);
+    team.Start();
+    while (!team.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    evaluations += team.Evaluations();
+    bestWater = best.Retention();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(evaluations));
+  state.counters["per_thread"] =
+      benchmark::Counter(static_cast<double>(evaluations) / threads, benchmark::Counter::kIsRate);
+  state.counters["best"] = static_cast<double>(bestWater);
+}
+void SearchTeamArguments(benchmark::internal::Benchmark* b) {
+  for (const int n : {8, 12, 20})
+    for (const int threads : {1, parallel::AvailableCores()}) b->Args({n, threads});
+}
+BENCHMARK(BM_SearchTeam)->Apply(SearchTeamArguments)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // cells[1..count] = 1..count, row by row (element 0 unused).
 std::vector<int32_t> CellsOneToN(int32_t count) {
