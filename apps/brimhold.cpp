@@ -9,6 +9,7 @@
 #include "cli/command_line.h"
 #include "parallel/available_cores.h"
 #include "optimizer/brimhold.h"
+#include "picture/square_picture.h"
 #include "runtime/console/console_runtime.h"
 #include "runtime/numbers.h"
 #include "runtime/qt/qt_runtime.h"
@@ -30,8 +31,20 @@ int main(int argc, char** argv) {
              "--threads 1 and --seed the search then ends on the same square every time, while on "
              "several threads, which share their best square, it does not")
       .Value("out", "DIR", "folder of a batch run's squares file (default: the current one)")
+      .Value("picture", "FILE.png",
+             "draw the square of the squares file given after it (Brimhold's or Tarnquist's) with its "
+             "water, as the window shows it, and stop")
+      .Operands("SQUARESFILE", "the squares file whose square --picture draws")
       .Flag("json", "with --batch: standard output is one JSON summary of the run");
   if (const auto status = line.Parse(argc, argv)) return *status;
+  if (const auto picture = line.Text("picture")) {
+    if (line.OperandList().size() != 1)
+      return line.UsageError("--picture FILE.png needs one squares file after it", std::cerr);
+    return picture::DrawSquaresFileCommand(line.Program(), *picture, line.OperandList().front(), std::cout,
+                                           std::cerr);
+  }
+  if (!line.OperandList().empty())
+    return line.UsageError("a squares file is given with --picture FILE.png", std::cerr);
 
   for (const char* batchOnly : {"out", "json", "evaluations"})
     if (line.Has(batchOnly) && !line.Has("batch"))
@@ -43,6 +56,7 @@ int main(int argc, char** argv) {
   if (!line.Has("batch")) {
     auto runtime = rt::CreateQtRuntime(argc, argv, rt::WindowlessRun::Batch);
     optimizer::Brimhold program(*runtime);
+    program.PictureWriter = picture::WriteSquarePicture;
     if (line.Has("seed")) program.GivenSeed = seed;
     if (line.Has("threads")) program.GivenThreads = static_cast<int32_t>(threads);
     program.Main();
@@ -77,6 +91,7 @@ int main(int argc, char** argv) {
   if (!start.empty()) start = std::filesystem::absolute(start).string();
   if (const auto out = line.Text("out"); out && !console.EnterFolder(*out)) return rt::kStatusFileFailure;
   optimizer::Brimhold program(console);
+  program.PictureWriter = picture::WriteSquarePicture;
   console.SetStopReport([&program] { return program.StopReport(); });
   const int status = program.RunBatch(
       parameters, start, [&console](std::string_view text) { console.Complain(text); },

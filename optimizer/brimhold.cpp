@@ -120,6 +120,7 @@ int Brimhold::RunBatch(const RunParameters& parameters, std::string_view startFi
   else
     tell(" No magic square was found in the time given.");
   if (FileWritten) tell(" Output-File: " + SquaresFileName);
+  if (!PictureFileName.empty()) tell(" Picture: " + PictureFileName);
   tell(" Calculation time in s: " + rt::RealText(std::round((Rt.Timer() - StartTime) * 100.0) / 100.0) +
        "   ** Done **");
   tell(" Seed: " + std::to_string(Params.Seed));
@@ -129,6 +130,7 @@ int Brimhold::RunBatch(const RunParameters& parameters, std::string_view startFi
 std::string Brimhold::SummaryJson(int status) const {
   std::vector<std::string> files;
   if (FileWritten) files.push_back(SquaresFileName);
+  if (!PictureFileName.empty()) files.push_back(PictureFileName);
   rt::JsonObject summary;
   summary.Add("program", "brimhold")
       .Add("mode", "batch")

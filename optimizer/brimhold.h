@@ -82,6 +82,9 @@ class Brimhold {
 
   // ---- squares file (squares_file.cpp) --------------------------------------
   bool WriteSquaresFile();
+  // The picture of the square written, beside its file (see PictureWriter);
+  // a picture that cannot be written is told and leaves the file as it is.
+  void WriteSquarePicture();
   // What a stop of a batch run kept, for standard error.
   std::string StopReport() const;
 
@@ -97,8 +100,15 @@ class Brimhold {
   std::unique_ptr<BestSquare> Best;
   std::unique_ptr<SearchTeam> Team;
   std::string SquaresFileName;
+  std::string PictureFileName;  // empty: none written
   double StartTime = 0;
   bool Batch = false;
+  // Draws the best square as "... squares.png" beside its squares file;
+  // supplied by main(), since drawing needs the window system's painting.
+  // Returns false with the reason; `written` takes the name it took.
+  std::function<bool(const squareview::WetSquare& square, const std::string& caption,
+                     const std::string& path, std::string& reason, std::string* written)>
+      PictureWriter;
   // The window run's --seed and --threads, when given on the command line.
   std::optional<uint64_t> GivenSeed;
   std::optional<int32_t> GivenThreads;

@@ -36,6 +36,27 @@ bool Brimhold::WriteSquaresFile() {
   return false;
 }
 
+void Brimhold::WriteSquarePicture() {
+  if (!PictureWriter || !FileWritten || shownRetention_ < 0) return;
+  std::string path = SquaresFileName;
+  if (path.ends_with(".csv")) path.resize(path.size() - 4);
+  path += ".png";
+  const std::string caption = "Order " + rt::IntText(Params.Order) + ", " +
+                              (Params.Kind == MagicKind::Magic ? "magic" : "semi-magic") +
+                              ", water retention " + rt::IntText(shownRetention_);
+  std::string reason;
+  if (PictureWriter({Params.Order, rt::DigitCount(int64_t{Params.Order} * Params.Order), shownCells_.data(),
+                     shownWater_.WaterLevel.data(), 0},
+                    caption, path, reason, &PictureFileName))
+    return;
+  PictureFileName.clear();
+  if (Batch) {
+    batchProgress_("the picture " + path + " could not be written: " + reason);
+  } else {
+    Rt.Alert(1, "The picture|" + path + "|could not be written:|" + reason, 1, "OK");
+  }
+}
+
 std::string Brimhold::StopReport() const {
   if (!FileWritten) return "no squares file was written";
   if (shownRetention_ < 0)

@@ -129,6 +129,7 @@ bool Brimhold::FinishRun() {
   // A batch run that found no square writes no file: there is nothing to keep.
   const bool nothingToKeep = Batch && shownRetention_ < 0;
   FileWritten = !nothingToKeep && WriteSquaresFile();
+  WriteSquarePicture();
   Finishing = false;
   RunFinished = true;
   if (CloseAfterFinish) {

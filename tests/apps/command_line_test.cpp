@@ -121,7 +121,8 @@ TEST(ProgramCommandLine, BrimholdBatchWritesItsSquaresFile) {
   EXPECT_NE(outcome.err.find("brimhold: best 15 written to Brimhold 4 magic "), std::string::npos)
       << outcome.err;
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().extension() == ".csv") files.push_back(entry.path());
   ASSERT_EQ(files.size(), 1u);
   EXPECT_TRUE(files[0].filename().string().ends_with(" squares.csv"));
   std::filesystem::remove_all(folder);
@@ -144,13 +145,21 @@ TEST(ProgramCommandLine, BrimholdBatchKeepsTheBatchConventions) {
       << found.out;
   EXPECT_TRUE(found.out.ends_with("   ** Done **\n Seed: 5\n")) << found.out;
   size_t inResults = 0;
+  // The square's picture stands beside its file.
+  bool picture = false;
   for (const auto& entry : std::filesystem::directory_iterator(folder / "results")) {
+    if (entry.path().extension() == ".png") {
+      picture = entry.path().filename().string().ends_with(" squares.png");
+      continue;
+    }
     ++inResults;
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(text.ends_with("\r\nSeed,5\r\n")) << text;
   }
   EXPECT_EQ(inResults, 1u);
+  EXPECT_TRUE(picture);
+  EXPECT_NE(found.out.find("\n Picture: Brimhold 4 magic "), std::string::npos) << found.out;
 
   // No time, no square: nothing to write, and it says so.
   const auto none = RunProgram({BRIMHOLD_PATH, "--batch", "--order", "9", "--kind", "magic", "--minutes", "0",
@@ -177,6 +186,7 @@ TEST(ProgramCommandLine, BrimholdRepeatsASearchOfGivenEvaluations) {
                                  "600000", "--threads", "1", "--seed", "8", "--out", (folder / out).string()});
     ASSERT_EQ(run.status, 0) << run.err;
     for (const auto& entry : std::filesystem::directory_iterator(folder / out)) {
+      if (entry.path().extension() != ".csv") continue;
       std::ifstream in(entry.path(), std::ios::binary);
       texts.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
@@ -213,7 +223,8 @@ TEST(ProgramCommandLine, BrimholdStopSignalsKeepTheBestSquare) {
     ASSERT_NE(written, std::string::npos) << outcome.err;
     const std::string retention = outcome.err.substr(written + 15, outcome.err.find(' ', written + 15) - written - 15);
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().extension() == ".csv") files.push_back(entry.path());
     ASSERT_EQ(files.size(), 1u);
     std::ifstream in(files[0], std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -227,9 +238,11 @@ TEST(ProgramCommandLine, BrimholdStopSignalsKeepTheBestSquare) {
 
 // ---- a cluster user's batch runs ------------------------------------------------
 
+// The squares files of a folder, in order (the pictures beside them left out).
 std::vector<std::filesystem::path> FilesOf(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().extension() == ".csv") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;
 }
