@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
                         std::string(optimizer::kVersionText));
   line.Synopsis("--batch --order N --kind magic|semi --minutes M|--evaluations N [--seed S] [--threads T] "
                 "[--start FILE] [--out DIR] [--json]")
+      .Synopsis("--merge OUT_DIR SQUARESFILE...")
+      .Synopsis("--picture FILE.png SQUARESFILE")
       .Flag("batch", "search without a window; progress on standard error")
       .Value("order", "N", "order of the square, 4 to 30")
       .Value("kind", "KIND", "magic (rows, columns, diagonals) or semi (rows, columns)")
@@ -34,7 +36,10 @@ int main(int argc, char** argv) {
       .Value("picture", "FILE.png",
              "draw the square of the squares file given after it (Brimhold's or Tarnquist's) with its "
              "water, as the window shows it, and stop")
-      .Operands("SQUARESFILE", "the squares file whose square --picture draws")
+      .Value("merge", "OUT_DIR",
+             "check every square of the squares files given after it (Brimhold's or Tarnquist's) and "
+             "write the best of each order and kind to OUT_DIR, with its picture")
+      .Operands("FILE...", "the squares file whose square --picture draws, or the files --merge reads")
       .Flag("json", "with --batch: standard output is one JSON summary of the run");
   if (const auto status = line.Parse(argc, argv)) return *status;
   if (const auto picture = line.Text("picture")) {
@@ -43,8 +48,18 @@ int main(int argc, char** argv) {
     return picture::DrawSquaresFileCommand(line.Program(), *picture, line.OperandList().front(), std::cout,
                                            std::cerr);
   }
+  if (const auto outFolder = line.Text("merge")) {
+    if (line.OperandList().empty()) return line.UsageError("--merge needs the squares files to merge", std::cerr);
+    rt::ConsoleRuntime console({.program = "brimhold"});
+    optimizer::Brimhold program(console);
+    program.PictureWriter = picture::WriteSquarePicture;
+    std::vector<std::string> files;
+    // The files are named from where the program was started.
+    for (const std::string& file : line.OperandList()) files.push_back(std::filesystem::absolute(file).string());
+    return program.MergeFiles(*outFolder, files, console);
+  }
   if (!line.OperandList().empty())
-    return line.UsageError("a squares file is given with --picture FILE.png", std::cerr);
+    return line.UsageError("squares files are given with --picture FILE.png or --merge OUT_DIR", std::cerr);
 
   for (const char* batchOnly : {"out", "json", "evaluations"})
     if (line.Has(batchOnly) && !line.Has("batch"))

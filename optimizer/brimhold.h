@@ -23,6 +23,10 @@
 #include "squareview/coloured_square.h"
 #include "squareview/squares_file.h"
 
+namespace rt {
+class ConsoleRuntime;
+}
+
 namespace optimizer {
 
 inline constexpr std::string_view kVersionText = "2026-12-18 - Version 1.0";
@@ -49,6 +53,12 @@ class Brimhold {
   int RunBatch(const RunParameters& parameters, std::string_view startFile,
                const std::function<void(std::string_view)>& progress,
                const std::function<void(std::string_view)>& say = {});
+  // --merge: the best square of each order and kind among the squares files
+  // given, every square checked (numbers, lines, water), written to
+  // outFolder as a search writes it, with its picture. Returns the exit
+  // status: 2 when a file or square does not hold (nothing written).
+  int MergeFiles(const std::string& outFolder, const std::vector<std::string>& files,
+                 rt::ConsoleRuntime& console);
   // The JSON summary of a finished batch run (--json).
   std::string SummaryJson(int status) const;
 
@@ -101,6 +111,7 @@ class Brimhold {
   std::unique_ptr<SearchTeam> Team;
   std::string SquaresFileName;
   std::string PictureFileName;  // empty: none written
+  bool SeedKnown = true;        // the squares file names the search's seed
   double StartTime = 0;
   bool Batch = false;
   // Draws the best square as "... squares.png" beside its squares file;

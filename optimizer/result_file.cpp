@@ -18,7 +18,7 @@ bool Brimhold::WriteSquaresFile() {
                     {Params.Order, rt::DigitCount(int64_t{Params.Order} * Params.Order),
                      shownCells_.data(), shownWater_.WaterLevel.data(), 0},
                     separator) &&
-         Rt.WriteLine(ch, "Seed" + separator + std::to_string(Params.Seed));
+         (!SeedKnown || Rt.WriteLine(ch, "Seed" + separator + std::to_string(Params.Seed)));
   }
   if (ok && Rt.CloseFile(ch)) {
     SquaresFileName = Rt.Files().Path(ch);

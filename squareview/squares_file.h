@@ -1,9 +1,13 @@
 #pragma once
-// The pieces of a squares file: the parameter block that opens it and the
-// grid of one square with the water depth of every cell. Fields are joined by
-// the separator; each returns false at the first line that could not be
-// written.
+// The squares file, writer and reader: the parameter block that opens it
+// and the grid of one square with the water depth of every cell. Fields are
+// joined by the separator; each writer returns false at the first line that
+// could not be written.
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/square_state.h"
 #include "runtime/runtime.h"
@@ -20,6 +24,19 @@ inline constexpr size_t kMaxSquaresFileBytes = size_t{16} << 20;
 // then an empty line.
 bool WriteParameterBlock(rt::Runtime& rt, int channel, const core::SquareState& square,
                          const std::string& separator);
+
+// ---- reading ------------------------------------------------------------------
+
+// The lines of a text, ended by "\r\n" or "\n".
+std::vector<std::string> FileLines(const std::string& text);
+// A whole number, after the blanks that pad the squares' columns.
+std::optional<int64_t> PaddedNumber(std::string_view text);
+// One "min" or "max" block (its name `name`) from lines[at]: the retention
+// line, the square's rows, an empty line, "water", the depths' rows and an
+// empty line; cells and levels (cell + depth) 1..n*n. False, with `at` at the
+// line that is not as it should be, when the block is not whole.
+bool ReadSquareBlock(const std::vector<std::string>& lines, size_t& at, std::string_view name, int n,
+                     int64_t& retention, std::vector<int32_t>& cells, std::vector<int32_t>& levels);
 
 class SquareGridWriter {
  public:

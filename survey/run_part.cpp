@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
-#include <sstream>
 
 #include "retention/water_levels.h"
 #include "runtime/file_channels.h"
@@ -21,25 +20,6 @@ std::optional<std::string> ReadText(const std::string& path, size_t maxBytes, st
   return text;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (line.ends_with('\r')) line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// A whole number, after the blanks that pad the squares' columns.
-std::optional<int64_t> WholeNumber(std::string_view text) {
-  while (text.starts_with(' ')) text.remove_prefix(1);
-  int64_t value = 0;
-  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (fault != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
-}
-
 std::optional<uint64_t> SeedNumber(std::string_view text) {
   uint64_t value = 0;
   const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -51,54 +31,12 @@ std::optional<uint64_t> SeedNumber(std::string_view text) {
 std::optional<std::pair<int64_t, int64_t>> SquareNumbers(std::string_view text) {
   const size_t dots = text.find("..");
   if (dots == std::string_view::npos) return std::nullopt;
-  const auto first = WholeNumber(text.substr(0, dots)), last = WholeNumber(text.substr(dots + 2));
+  const auto first = squareview::PaddedNumber(text.substr(0, dots)), last = squareview::PaddedNumber(text.substr(dots + 2));
   if (!first || !last || *first < 0 || *last < *first || text[0] == ' ') return std::nullopt;
   return std::make_pair(*first, *last);
 }
 
 std::string LineText(size_t at) { return "line " + std::to_string(at + 1); }
-
-// Reads one grid of n rows " ,v1,v2,...,vn" from lines[at...] into values[1..n*n].
-bool ReadGrid(const std::vector<std::string>& lines, size_t& at, int n, std::vector<int32_t>& values) {
-  values.assign(static_cast<size_t>(n) * n + 1, 0);
-  for (int r = 1; r <= n; ++r, ++at) {
-    if (at >= lines.size()) return false;
-    std::string_view row = lines[at];
-    if (!row.starts_with(' ')) return false;
-    row.remove_prefix(1);
-    for (int c = 1; c <= n; ++c) {
-      if (!row.starts_with(',')) return false;
-      row.remove_prefix(1);
-      const size_t end = std::min(row.find(','), row.size());
-      const std::optional<int64_t> value = WholeNumber(row.substr(0, end));
-      if (!value || *value < INT32_MIN || *value > INT32_MAX) return false;
-      values[static_cast<size_t>((r - 1) * n + c)] = static_cast<int32_t>(*value);
-      row.remove_prefix(end);
-    }
-    if (!row.empty()) return false;
-  }
-  return true;
-}
-
-// One "min" or "max" block: its retention, the square and its depths.
-bool ReadBlock(const std::vector<std::string>& lines, size_t& at, std::string_view name, int n,
-               int64_t& retention, std::vector<int32_t>& cells, std::vector<int32_t>& levels) {
-  if (at + 1 >= lines.size() || lines[at] != name) return false;
-  const std::optional<int64_t> value = WholeNumber(lines[at + 1]);
-  if (!value) return false;
-  retention = *value;
-  at += 2;
-  std::vector<int32_t> depths;
-  if (!ReadGrid(lines, at, n, cells) || at >= lines.size() || !lines[at].empty()) return false;
-  ++at;
-  if (at >= lines.size() || lines[at] != "water") return false;
-  ++at;
-  if (!ReadGrid(lines, at, n, depths) || at >= lines.size() || !lines[at].empty()) return false;
-  ++at;
-  levels.resize(cells.size());
-  for (size_t p = 1; p < cells.size(); ++p) levels[p] = static_cast<int32_t>(int64_t{cells[p]} + depths[p]);
-  return true;
-}
 
 // What is wrong with a kept square of the run, if anything: numbers outside
 // the run's range or repeated where they must be distinct, lines of the kind
@@ -147,13 +85,13 @@ std::optional<std::string> SquareFault(const HistogramData& kind, const std::vec
 bool ReadSquares(RunPart& part, std::string& error) {
   const std::optional<std::string> text = ReadText(part.SquaresFile, squareview::kMaxSquaresFileBytes, error);
   if (!text) return false;
-  const std::vector<std::string> lines = Lines(*text);
+  const std::vector<std::string> lines = squareview::FileLines(*text);
   const HistogramData& h = part.Histogram;
   // The parameter block must be the data file's.
   size_t at = 0;
   const std::optional<std::string> data = ReadText(part.DataFile, kMaxDataFileBytes, error);
   if (!data) return false;
-  const std::vector<std::string> dataLines = Lines(*data);
+  const std::vector<std::string> dataLines = squareview::FileLines(*data);
   while (at < dataLines.size() && at < lines.size() && lines[at] == dataLines[at] &&
          !lines[at].empty())
     ++at;
@@ -166,14 +104,14 @@ bool ReadSquares(RunPart& part, std::string& error) {
     int64_t retention = -1;
     const size_t minAt = at;
     if (part.MinRetention < part.MaxRetention &&
-        (!ReadBlock(lines, at, "min", h.Order, retention, part.MinCells, part.MinLevels) ||
+        (!squareview::ReadSquareBlock(lines, at, "min", h.Order, retention, part.MinCells, part.MinLevels) ||
          retention != part.MinRetention)) {
       error = part.SquaresFile + ": expected the minimum square of retention " +
               rt::IntText(part.MinRetention) + " after line " + std::to_string(at);
       return false;
     }
     const size_t maxAt = at;
-    if (!ReadBlock(lines, at, "max", h.Order, retention, part.MaxCells, part.MaxLevels) ||
+    if (!squareview::ReadSquareBlock(lines, at, "max", h.Order, retention, part.MaxCells, part.MaxLevels) ||
         retention != part.MaxRetention) {
       error = part.SquaresFile + ": expected the maximum square of retention " +
               rt::IntText(part.MaxRetention) + " after line " + std::to_string(at);
@@ -223,7 +161,7 @@ std::optional<std::string> ReadTotals(const std::vector<std::string>& lines, siz
       return ", " + LineText(at) + ": unexpected '" + line.substr(0, 40) + "' among the totals";
     bool ok = true;
     if (name == "Squares") {
-      const auto count = WholeNumber(value);
+      const auto count = squareview::PaddedNumber(value);
       ok = count && *count >= 0 && !value.starts_with(' ');
       if (ok) part.Squares = *count;
     } else if (name == "Total") {
@@ -231,7 +169,7 @@ std::optional<std::string> ReadTotals(const std::vector<std::string>& lines, siz
       ok = total.has_value();
       if (ok) part.Total = *total;
     } else if (name == "Minimum" || name == "Maximum") {
-      const auto retention = WholeNumber(value);
+      const auto retention = squareview::PaddedNumber(value);
       ok = retention && *retention >= -1 && !value.starts_with(' ');
       if (ok) (name == "Minimum" ? part.MinRetention : part.MaxRetention) = *retention;
     } else if (name == "Lake") {
@@ -337,7 +275,7 @@ std::optional<RunPart> ReadRunPart(const std::string& dataFile, const std::strin
 
   // The totals follow the third empty line: after the parameters, the
   // average and the classes.
-  const std::vector<std::string> lines = Lines(*text);
+  const std::vector<std::string> lines = squareview::FileLines(*text);
   size_t start = 0;
   for (int empties = 0; start < lines.size() && empties < 3; ++start)
     if (lines[start].empty()) ++empties;
