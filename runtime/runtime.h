@@ -1,5 +1,5 @@
 #pragma once
-// The window runtime: every operation the three programs call, as one
+// The window runtime: every operation the four programs call, as one
 // interface. Text and drawing go into the shared screen model, files into the
 // shared file channels, and the hot operations (RandomInt, ProcessEvents with
 // nothing pending) are inline and non-virtual. Two implementations exist: Qt 6

@@ -1,5 +1,5 @@
 #pragma once
-// The Qt 6 window runtime that the three programs run on.
+// The Qt 6 window runtime that the four programs run on.
 #include <memory>
 
 #include "runtime/runtime.h"
