@@ -23,7 +23,9 @@ int main(int argc, char** argv) {
       .Synopsis("--picture FILE.png SQUARESFILE")
       .Flag("batch", "search without a window; progress on standard error")
       .Value("order", "N", "order of the square, 4 to 30")
-      .Value("kind", "KIND", "magic (rows, columns, diagonals) or semi (rows, columns)")
+      .Value("kind", "KIND",
+             "magic (rows, columns, diagonals), semi (rows, columns) or associative (magic, and "
+             "cells symmetric about the centre add up to n*n + 1; no order 2 more than a multiple of 4)")
       .Value("minutes", "M", "minutes to search")
       .Value("seed", "S", "seed of the search (default: from the clock)")
       .ThreadsOption(parallel::AvailableCores(), "T")
@@ -91,10 +93,17 @@ int main(int argc, char** argv) {
   if (!minutes || !(*minutes >= 0 && *minutes <= 1.0e6))
     return line.UsageError("--minutes needs a number of minutes from 0 to 1000000", std::cerr);
   const std::string kind = *line.Text("kind");
-  if (kind != "magic" && kind != "semi")
-    return line.UsageError("--kind is magic or semi, not " + kind, std::cerr);
+  if (kind != "magic" && kind != "semi" && kind != "associative")
+    return line.UsageError("--kind is magic, semi or associative, not " + kind, std::cerr);
   parameters.Order = static_cast<int32_t>(order);
-  parameters.Kind = kind == "magic" ? optimizer::MagicKind::Magic : optimizer::MagicKind::Semi;
+  parameters.Kind = kind == "magic"  ? optimizer::MagicKind::Magic
+                    : kind == "semi" ? optimizer::MagicKind::Semi
+                                     : optimizer::MagicKind::Associative;
+  if (!optimizer::KindExists(parameters.Kind, parameters.Order)) {
+    std::cerr << "brimhold: there are no associative squares of order " << parameters.Order
+              << " (none of any order 2 more than a multiple of 4)\n";
+    return cli::kUsageStatus;
+  }
   parameters.Minutes = *minutes;
   parameters.Threads = static_cast<int32_t>(threads);
   parameters.Evaluations = evaluations;

@@ -30,6 +30,15 @@ AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind) {
   s.PolishShare = 0.5;
   s.PolishTemperature = 0.3 * n;
   s.PolishSteps = s.StepsPerEpisode / 4;
+  // Associative squares walk by symmetric exchanges only (a pair of cells
+  // and their partners across the centre), which keep every symmetric pair
+  // at n*n + 1; the other moves would break that.
+  if (kind == MagicKind::Associative) {
+    s.LineMoveShare = 0;
+    s.PairShare = 0;
+    s.KickShare = 0;
+    s.PolishShare = 0;
+  }
   return s;
 }
 
@@ -105,11 +114,16 @@ void Annealer::DrawBalancedPairs(int32_t& a1, int32_t& b1, int32_t& a2, int32_t&
 }
 
 Annealer::Start Annealer::ChooseStart(const BestSquare& best) {
+  const bool associative = kind_ == MagicKind::Associative;
+  int32_t* cells = cells_.data();
   if (startGiven_) {
     startGiven_ = false;
-    return Start::Fresh;
+    // A walk by symmetric exchanges stays associative only from an associative start.
+    bool symmetric = true;
+    for (int32_t p = 1; associative && symmetric && p <= cellCount_; ++p)
+      symmetric = cells[p] + cells[PartnerCell(p, cellCount_)] == cellCount_ + 1;
+    if (symmetric) return Start::Fresh;
   }
-  int32_t* cells = cells_.data();
   if (best.Retention() >= 0 && Uniform() < schedule_.RestartFromBest &&
       best.CopyTo(cells_) >= 0) {
     if (Uniform() < schedule_.KickShare) return Start::Kicks;
@@ -118,8 +132,29 @@ Annealer::Start Annealer::ChooseStart(const BestSquare& best) {
       const int32_t a = 1 + static_cast<int32_t>(random_.Below(static_cast<uint32_t>(cellCount_)));
       const int32_t b = 1 + static_cast<int32_t>(random_.Below(static_cast<uint32_t>(cellCount_)));
       std::swap(cells[a], cells[b]);
+      if (associative) std::swap(cells[PartnerCell(a, cellCount_)], cells[PartnerCell(b, cellCount_)]);
     }
-    return Start::Shaken;
+    // A shake that met a cell's own partner, or the centre, may have broken
+    // the symmetry: then start afresh instead.
+    bool symmetric = true;
+    for (int32_t p = 1; associative && symmetric && p <= cellCount_; ++p)
+      symmetric = cells[p] + cells[PartnerCell(p, cellCount_)] == cellCount_ + 1;
+    if (symmetric) return Start::Shaken;
+  }
+  if (associative) {
+    // The pairs v, N+1-v in random order on the pairs of symmetric cells,
+    // each either way round; the middle number in the centre (odd n).
+    for (int32_t p = 1; p <= cellCount_ / 2; ++p) cells[p] = p;
+    for (int32_t p = cellCount_ / 2; p >= 2; --p) {
+      const int32_t q = 1 + static_cast<int32_t>(random_.Below(static_cast<uint32_t>(p)));
+      std::swap(cells[p], cells[q]);
+    }
+    for (int32_t p = 1; p <= cellCount_ / 2; ++p) {
+      if (random_.Below(2) == 1) cells[p] = cellCount_ + 1 - cells[p];
+      cells[PartnerCell(p, cellCount_)] = cellCount_ + 1 - cells[p];
+    }
+    if (cellCount_ % 2 == 1) cells[cellCount_ / 2 + 1] = (cellCount_ + 1) / 2;
+    return Start::Fresh;
   }
   for (int32_t p = 1; p <= cellCount_; ++p) cells[p] = p;
   for (int32_t p = cellCount_; p >= 2; --p) {
@@ -316,6 +351,16 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
       continue;
     }
     const int32_t a = DrawCell();
+    if (kind_ == MagicKind::Associative) {
+      // a with b and their partners; a cell with its own partner alone. The
+      // centre of an odd square keeps its number.
+      const int32_t b = DrawOtherCell(a);
+      const int32_t a2 = PartnerCell(a, cellCount_), b2 = PartnerCell(b, cellCount_);
+      if (a == a2 || b == b2) continue;
+      const CellPair moves[2] = {{a, b}, {a2, b2}};
+      TryMove(moves, b == a2 ? 1 : 2, walk, best);
+      continue;
+    }
     int32_t b = 0;
     if (random_.Below(100) < nearShare) {
       // A partner whose number is close to a's: small shifts of the line sums.
@@ -327,7 +372,8 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
     const CellPair move{a, b};
     TryMove(&move, 1, walk, best);
   }
-  if (walk.penalty > 0 && Repair(100 * int64_t{cellCount_} * cellCount_, team)) {
+  // The repair's single exchanges would break an associative square's symmetry.
+  if (walk.penalty > 0 && kind_ != MagicKind::Associative && Repair(100 * int64_t{cellCount_} * cellCount_, team)) {
     best.Offer(cells, Retention());
   }
 }

@@ -10,7 +10,7 @@ namespace optimizer {
 
 struct BrimholdOptions {
   double OrderEntry = 8;
-  int32_t KindChoice = 1;  // 1 magic, 2 semi-magic
+  int32_t KindChoice = 1;  // 1 magic, 2 semi-magic, 3 associative
   double MinutesEntry = 5;
   double ThreadsEntry = 0;  // set to the core count when the dialog opens
   int32_t SaveChoice = 0;   // not stored

@@ -8,7 +8,8 @@ namespace optimizer {
 void LineSums::Prepare(int32_t order, MagicKind kind) {
   const int32_t n = order;
   order_ = n;
-  lineTotal_ = kind == MagicKind::Magic ? 2 * n + 2 : 2 * n;
+  const bool diagonals = kind != MagicKind::Semi;
+  lineTotal_ = diagonals ? 2 * n + 2 : 2 * n;
   cellLines_.assign((static_cast<size_t>(n) * n + 1) * kLinesPerCell, 0);
   lineCount_.assign(static_cast<size_t>(n) * n + 1, 0);
   for (int32_t r = 1; r <= n; ++r) {
@@ -18,8 +19,8 @@ void LineSums::Prepare(int32_t order, MagicKind kind) {
       uint8_t& count = lineCount_[static_cast<size_t>(p)];
       lines[count++] = r - 1;
       lines[count++] = n + c - 1;
-      if (kind == MagicKind::Magic && r == c) lines[count++] = 2 * n;
-      if (kind == MagicKind::Magic && r + c == n + 1) lines[count++] = 2 * n + 1;
+      if (diagonals && r == c) lines[count++] = 2 * n;
+      if (diagonals && r + c == n + 1) lines[count++] = 2 * n + 1;
     }
   }
   deviation_.assign(static_cast<size_t>(lineTotal_), 0);

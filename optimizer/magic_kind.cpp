@@ -4,7 +4,11 @@
 
 namespace optimizer {
 
-std::string_view KindName(MagicKind kind) { return kind == MagicKind::Magic ? "magic" : "semi"; }
+std::string_view KindName(MagicKind kind) {
+  return kind == MagicKind::Magic ? "magic" : kind == MagicKind::Semi ? "semi" : "associative";
+}
+
+std::string_view KindWords(MagicKind kind) { return kind == MagicKind::Semi ? "semi-magic" : KindName(kind); }
 
 bool IsPermutation(const int32_t* cells, int32_t order) {
   const int32_t cellCount = order * order;
@@ -32,7 +36,12 @@ bool IsExactlyMagic(const int32_t* cells, int32_t order, MagicKind kind) {
     main += cells[(i - 1) * n + i];
     anti += cells[(i - 1) * n + (n + 1 - i)];
   }
-  return kind == MagicKind::Semi || (main == sum && anti == sum);
+  if (kind == MagicKind::Semi) return true;
+  if (main != sum || anti != sum) return false;
+  if (kind == MagicKind::Associative)
+    for (int32_t p = 1; p <= n * n; ++p)
+      if (cells[p] + cells[PartnerCell(p, n * n)] != n * n + 1) return false;
+  return true;
 }
 
 }  // namespace optimizer

@@ -97,7 +97,7 @@ int Brimhold::MergeFiles(const std::string& outFolder, const std::vector<std::st
       water.ComputeWaterLevels(square.cells.data());
       std::string fault;
       if (!IsExactlyMagic(square.cells.data(), n, kind))
-        fault = std::string("it is not a ") + (kind == MagicKind::Magic ? "magic" : "semi-magic") +
+        fault = "it is not a " + std::string(KindWords(kind)) +
                 " square of 1 to " + rt::IntText(int64_t{n} * n);
       else if (water.SquareRetention(square.cells.data()) != square.retention ||
                !std::equal(levels.begin() + 1, levels.end(), water.WaterLevel.begin() + 1))

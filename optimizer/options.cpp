@@ -65,7 +65,7 @@ void Brimhold::LoadAndAskOptions() {
   Dlg.DlgFontSwitch1 = 1;
   Dlg.DlgFontSwitch2 = 0;
   Dlg.DlgNumberField("Order:", options.OrderEntry);
-  Dlg.DlgOptionGroup("Kind?|magic|semi-magic", options.KindChoice);
+  Dlg.DlgOptionGroup("Kind?|magic|semi-magic|associative", options.KindChoice);
   Dlg.DlgNumberField("Minutes to search:", options.MinutesEntry);
   Dlg.DlgNumberField("Threads:", options.ThreadsEntry);
   Dlg.DlgCheckGroup("Save options?", options.SaveChoice);
@@ -76,6 +76,13 @@ void Brimhold::LoadAndAskOptions() {
   if (options.ButtonChoice == 2) Rt.EndProgram();
   if (options.SaveChoice == 1) SaveSettings(options);
   Params = DeriveRunParameters(options);
+  if (!KindExists(Params.Kind, Params.Order)) {
+    // No square to search for: said, and the program ends as a Cancel would.
+    Rt.Alert(1, "There are no associative squares of order " + rt::IntText(Params.Order) +
+                    ":|none of any order 2 more than a multiple of 4.",
+             1, "OK");
+    Rt.EndProgram();
+  }
   // --seed on the command line repeats a search (one thread: exactly).
   Params.Seed = GivenSeed ? *GivenSeed : Rt.Random().Next();
 }
@@ -83,7 +90,9 @@ void Brimhold::LoadAndAskOptions() {
 RunParameters Brimhold::DeriveRunParameters(const BrimholdOptions& options) {
   RunParameters p;
   p.Order = WholeIn(options.OrderEntry, kMinOrder, kMaxOrder);
-  p.Kind = options.KindChoice == 2 ? MagicKind::Semi : MagicKind::Magic;
+  p.Kind = options.KindChoice == 2   ? MagicKind::Semi
+           : options.KindChoice == 3 ? MagicKind::Associative
+                                     : MagicKind::Magic;
   // A search of no time still shows and writes what its first moments found.
   p.Minutes = std::isnan(options.MinutesEntry) ? 0 : std::clamp(options.MinutesEntry, 0.0, 1.0e6);
   p.Threads = WholeIn(options.ThreadsEntry, 1, kMaxThreads);

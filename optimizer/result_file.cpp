@@ -42,7 +42,7 @@ void Brimhold::WriteSquarePicture() {
   if (path.ends_with(".csv")) path.resize(path.size() - 4);
   path += ".png";
   const std::string caption = "Order " + rt::IntText(Params.Order) + ", " +
-                              (Params.Kind == MagicKind::Magic ? "magic" : "semi-magic") +
+                              std::string(KindWords(Params.Kind)) +
                               ", water retention " + rt::IntText(shownRetention_);
   std::string reason;
   if (PictureWriter({Params.Order, rt::DigitCount(int64_t{Params.Order} * Params.Order), shownCells_.data(),

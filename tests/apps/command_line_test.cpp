@@ -84,7 +84,9 @@ TEST(ProgramCommandLine, BadNumbersAreUsageFaults) {
       {BRIMHOLD_PATH, {"--batch", "--order", "31", "--kind", "magic", "--minutes", "1"},
        "brimhold: option '--order' expects a whole number"},
       {BRIMHOLD_PATH, {"--batch", "--order", "8", "--kind", "pan", "--minutes", "1"},
-       "brimhold: --kind is magic or semi, not pan"},
+       "brimhold: --kind is magic, semi or associative, not pan"},
+      {BRIMHOLD_PATH, {"--batch", "--order", "6", "--kind", "associative", "--minutes", "1"},
+       "brimhold: there are no associative squares of order 6"},
       {BRIMHOLD_PATH, {"--batch", "--order", "8", "--kind", "semi", "--minutes", "-1"},
        "brimhold: --minutes needs a number of minutes from 0 to 1000000"},
   };

@@ -29,15 +29,15 @@ namespace {
 
 // Identifiers of the dialog's controls: text boxes 200 + item, check boxes
 // 500 + item, option buttons 600 + item, items counted over fields and choices.
-constexpr int kOrderField = 201, kMagicOption = 602, kSemiOption = 603;
-constexpr int kMinutesField = 204, kThreadsField = 205, kSaveBox = 506;
+constexpr int kOrderField = 201, kMagicOption = 602, kSemiOption = 603, kAssociativeOption = 604;
+constexpr int kMinutesField = 205, kThreadsField = 206, kSaveBox = 507;
 
 using optimizer_test::ReadAll;
 using optimizer_test::SquaresFiles;
 
 struct Entry {
   std::string order = "4", minutes = "0.05", threads = "2";
-  bool semi = false, save = false;
+  bool semi = false, save = false, associative = false;
   int button = 1;
 };
 
@@ -54,7 +54,7 @@ class BrimholdFlow : public ::testing::Test {
   rt::RunOutcome Start(const Entry& e) {
     rt_->QueueDialogAnswer([e](rt::DialogHandle& d) {
       d.SetText(kOrderField, e.order);
-      d.Tick(e.semi ? kSemiOption : kMagicOption);
+      d.Tick(e.associative ? kAssociativeOption : e.semi ? kSemiOption : kMagicOption);
       d.SetText(kMinutesField, e.minutes);
       d.SetText(kThreadsField, e.threads);
       if (e.save) d.Tick(kSaveBox);
@@ -153,6 +153,30 @@ TEST_F(BrimholdFlow, SemiMagicRunWritesASemiMagicFile) {
   const auto square = optimizer::ParseStartSquare(text);
   ASSERT_TRUE(square);
   EXPECT_EQ(optimizer_test::MagicLineKinds(square->Cells, 5) & 3, 3);
+}
+
+std::string BoxesSaid(const rt::ScriptedRuntime& runtime);
+
+// The third kind: an associative search writes an associative square; an
+// order that has none (2 more than a multiple of 4) is told and ends the run.
+TEST_F(BrimholdFlow, AssociativeRunWritesAnAssociativeSquareAndRefusesOrderSix) {
+  Entry e;
+  e.order = "5";
+  e.associative = true;
+  Start(e);
+  const std::vector<std::string> files = SquaresFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(files[0].starts_with("Brimhold 5 associative ")) << files[0];
+  const auto square = optimizer::ParseStartSquare(ReadAll(files[0]));
+  ASSERT_TRUE(square);
+  EXPECT_TRUE(optimizer::IsExactlyMagic(square->Cells.data(), 5, optimizer::MagicKind::Associative));
+
+  Fresh();
+  e.order = "6";
+  Start(e);
+  EXPECT_NE(BoxesSaid(*rt_).find("There are no associative squares of order 6"), std::string::npos)
+      << BoxesSaid(*rt_);
+  EXPECT_EQ(SquaresFiles().size(), 1u);
 }
 
 // Esc mid-run, answered Stop, and the close button mid-run: either way the

@@ -143,15 +143,22 @@ TEST_P(ReportedSquare, IsExactlyMagicAndHoldsTheReferenceWater) {
   const int kinds = optimizer_test::MagicLineKinds(cells, n);
   ASSERT_GE(kinds, 0) << "not each of 1..n*n once";
   EXPECT_EQ(kinds & 3, 3);
-  if (kind == MagicKind::Magic) {
+  if (kind != MagicKind::Semi) {
     EXPECT_EQ(kinds, 7);
   }
+  // Associative: every two cells symmetric about the centre add up to n*n + 1.
+  for (int p = 1; kind == MagicKind::Associative && p <= n * n; ++p)
+    EXPECT_EQ(cells[static_cast<size_t>(p)] + cells[static_cast<size_t>(n * n + 1 - p)], n * n + 1) << p;
   EXPECT_EQ(retention, optimizer_test::ReferenceRetention(cells, n));
 }
 
 INSTANTIATE_TEST_SUITE_P(OrdersAndKinds, ReportedSquare,
                          ::testing::Combine(::testing::Range(4, 11),
                                             ::testing::Values(MagicKind::Magic, MagicKind::Semi)));
+// Associative squares exist at orders 4, 5, 7, 8, 9 (not 6 or 10).
+INSTANTIATE_TEST_SUITE_P(Associative, ReportedSquare,
+                         ::testing::Combine(::testing::Values(4, 5, 7, 8, 9),
+                                            ::testing::Values(MagicKind::Associative)));
 
 // The magic square of odd order n built by stepping up and to the right.
 Cells SteppedMagicSquare(int n) {
@@ -212,6 +219,19 @@ TEST(Search, EpisodesFromTheBestKeepExactSquaresAndTheirWater) {
       EXPECT_EQ(retention, optimizer_test::ReferenceRetention(cells, n));
     }
   }
+}
+
+// 15 is the most water of any associative square of order 4 (a census
+// counts them all); the symmetric moves reach it.
+TEST(Search, AssociativeOrderFourReachesFifteen) {
+  optimizer::BestSquare best(4, MagicKind::Associative);
+  EXPECT_EQ(SearchUntil(best, 4, MagicKind::Associative, 15, 60, 11), 15);
+  Cells cells;
+  best.CopyTo(cells);
+  EXPECT_TRUE(optimizer::IsExactlyMagic(cells.data(), 4, MagicKind::Associative));
+  // Two cells exchanged without their partners: magic lines may hold, the symmetry does not.
+  std::swap(cells[1], cells[4]);
+  EXPECT_FALSE(optimizer::IsExactlyMagic(cells.data(), 4, MagicKind::Associative));
 }
 
 TEST(Search, OrderFourReachesFifteen) {
