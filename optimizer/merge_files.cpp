@@ -39,15 +39,18 @@ std::optional<std::string> ReadParameters(const std::vector<std::string>& lines,
     else if (line == "Magic,Rows") magic |= 1;
     else if (line == "Magic,Columns") magic |= 2;
     else if (line == "Magic,Diagonals") magic |= 4;
+    else if (line == "Magic,Associative") magic |= 8;
     else return "line " + std::to_string(at + 1) + ": unexpected '" + line.substr(0, 40) + "' among the parameters";
   }
   if (!n || *n < kMinOrder || *n > kMaxOrder)
     return std::string("its order is not one of Brimhold's, 4 to 30");
   if (!consecutive || from != 1 || to != *n * *n)
     return "its numbers are not the consecutive numbers 1 to " + rt::IntText(*n * *n);
-  if (magic != 7 && magic != 3) return std::string("its squares are neither magic nor semi-magic");
+  if (magic != 7 && magic != 3 && magic != 15)
+    return std::string("its squares are neither magic, semi-magic nor associative");
   order = static_cast<int32_t>(*n);
-  kind = magic == 7 ? MagicKind::Magic : MagicKind::Semi;
+  kind = magic == 15 ? MagicKind::Associative : magic == 7 ? MagicKind::Magic : MagicKind::Semi;
+  if (!KindExists(kind, order)) return "there are no associative squares of order " + rt::IntText(order);
   ++at;
   return std::nullopt;
 }

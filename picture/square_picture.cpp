@@ -27,13 +27,14 @@ QColor FromPacked(rt::Colour colour) {
                 static_cast<int>((colour >> 16) & 0xFF));
 }
 
-// "magic" (rows, columns and diagonals), "semi-magic" (rows and columns), or
-// the lines the parameter block names.
+// "magic" (rows, columns and diagonals), "associative" (Brimhold's files say
+// so), "semi-magic" (rows and columns), or the lines the parameter block names.
 std::string KindOf(const std::string& text) {
   const bool rows = text.find("\nMagic,Rows") != std::string::npos;
   const bool columns = text.find("\nMagic,Columns") != std::string::npos;
   const bool diagonals = text.find("\nMagic,Diagonals") != std::string::npos;
-  if (rows && columns && diagonals) return "magic";
+  if (rows && columns && diagonals)
+    return text.find("\nMagic,Associative") != std::string::npos ? "associative" : "magic";
   if (rows && columns) return "semi-magic";
   if (!rows && !columns && !diagonals) return "not magic";
   return std::string("magic ") + (rows ? "rows" : columns ? "columns" : "diagonals");

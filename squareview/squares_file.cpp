@@ -69,7 +69,7 @@ bool ReadSquareBlock(const std::vector<std::string>& lines, size_t& at, std::str
 }
 
 bool WriteParameterBlock(rt::Runtime& rt, int channel, const core::SquareState& s,
-                         const std::string& S) {
+                         const std::string& S, std::string_view kindLine) {
   const char* numbers = s.NumberMode == 0 ? "random" : s.NumberMode == 1 ? "distinct" : "consecutive";
   bool ok = rt.WriteLine(channel, "Order" + S + rt::IntText(s.Order)) &&
             rt.WriteLine(channel, "Numbers" + S + numbers) &&
@@ -78,6 +78,7 @@ bool WriteParameterBlock(rt::Runtime& rt, int channel, const core::SquareState& 
   if (ok && (s.MagicLines & 1)) ok = rt.WriteLine(channel, "Magic" + S + "Rows");
   if (ok && (s.MagicLines & 2)) ok = rt.WriteLine(channel, "Magic" + S + "Columns");
   if (ok && (s.MagicLines & 4)) ok = rt.WriteLine(channel, "Magic" + S + "Diagonals");
+  if (ok && !kindLine.empty()) ok = rt.WriteLine(channel, "Magic" + S + std::string(kindLine));
   return ok && rt.WriteLine(channel);
 }
 

@@ -20,10 +20,11 @@ namespace squareview {
 // anything larger.
 inline constexpr size_t kMaxSquaresFileBytes = size_t{16} << 20;
 
-// "Order", "Numbers", "From", "To", one "Magic" line per kind of magic line,
-// then an empty line.
+// "Order", "Numbers", "From", "To", one "Magic" line per kind of magic line
+// (and "Magic,<kindLine>" when one is given: Brimhold's "Associative"), then
+// an empty line.
 bool WriteParameterBlock(rt::Runtime& rt, int channel, const core::SquareState& square,
-                         const std::string& separator);
+                         const std::string& separator, std::string_view kindLine = {});
 
 // ---- reading ------------------------------------------------------------------
 

@@ -94,21 +94,30 @@ TEST_F(BrimholdMerge, SearchesOnManyJobsMergeIntoTheBestSquareAndItsPicture) {
 }
 
 TEST_F(BrimholdMerge, KeepsOrdersAndKindsApartAndRefusesASquareThatDoesNotHold) {
-  for (const auto& [order, kind, seed] : {std::tuple{"5", "magic", "1"}, {"5", "semi", "2"}, {"7", "magic", "3"}})
+  for (const auto& [order, kind, seed] :
+       {std::tuple{"5", "magic", "1"}, {"5", "semi", "2"}, {"7", "magic", "3"}, {"5", "associative", "4"}})
     ASSERT_EQ(Run({"--batch", "--order", order, "--kind", kind, "--evaluations", "300000", "--threads", "1",
                    "--seed", seed, "--start", std::string("start") + order + ".csv", "--out",
                    std::string("runs/") + order + kind})
                   .status,
               0);
   const std::vector<fs::path> runs = Files(folder_ / "runs", " squares.csv");
-  ASSERT_EQ(runs.size(), 3u);
+  ASSERT_EQ(runs.size(), 4u);
   std::vector<std::string> args = {"--merge", "merged"};
   for (const fs::path& file : runs) args.push_back(file.string());
   ASSERT_EQ(Run(args).status, 0);
-  EXPECT_EQ(Files(folder_ / "merged", " squares.csv").size(), 3u);
+  // Four kinds and orders, four files: an associative square is magic too, but its own kind.
+  EXPECT_EQ(Files(folder_ / "merged", " squares.csv").size(), 4u);
+  bool associative = false;
+  for (const fs::path& file : Files(folder_ / "merged", " squares.csv"))
+    associative |= file.filename().string().starts_with("Brimhold 5 associative ");
+  EXPECT_TRUE(associative);
 
   // Two cells of the order-7 square exchanged: its lines no longer hold.
-  std::string text = ReadAll(runs[2]);
+  const auto seven = std::find_if(runs.begin(), runs.end(),
+                                  [](const fs::path& f) { return f.string().find("/7magic/") != std::string::npos; });
+  ASSERT_NE(seven, runs.end());
+  std::string text = ReadAll(*seven);
   const size_t row = text.find("\r\nmax\r\n");
   const size_t first = text.find(',', text.find("\r\n", row + 7)) + 1;
   const size_t second = text.find(',', first) + 1;
