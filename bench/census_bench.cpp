@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "parallel/available_cores.h"
+#include "bench/thread_counts.h"
 #include "retention/census_engine.h"
 #include "survey/census_workers.h"
 
@@ -62,14 +62,9 @@ void BM_CensusThreadsMagic5(benchmark::State& state) {
   state.counters["busy_most_over_least"] = imbalance;
 }
 
-void CensusThreadCounts(benchmark::internal::Benchmark* b) {
-  const int cores = parallel::AvailableCores();
-  for (const int t : {1, 2, 4, 8, 15})
-    if (t <= cores) b->Arg(t);
-}
 
 }  // namespace
 
 BENCHMARK(BM_CensusEnumerateMagic5)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CensusEnumerateAssociative5)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CensusThreadsMagic5)->Apply(CensusThreadCounts)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CensusThreadsMagic5)->Apply(ws_bench::ThreadCounts)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);

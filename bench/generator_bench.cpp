@@ -4,6 +4,8 @@
 // (TMPDIR, default /tmp); with TMPDIR=/dev/shm both sides measure memory
 // rather than the disk.
 #include <benchmark/benchmark.h>
+
+#include "bench/thread_counts.h"
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -250,11 +252,7 @@ void BM_Job_Order100AllLinesThreads(benchmark::State& state) {
   RunJob(state, 100, 7, 600, static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_Job_Order100AllLinesThreads)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(parallel::AvailableCores())
+    ->Apply(ws_bench::ThreadCounts)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -266,11 +264,7 @@ void BM_Job_Order1000Plain100Squares(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 100 * ((1000 * 8 + 1) * 1000 + 2));
 }
 BENCHMARK(BM_Job_Order1000Plain100Squares)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(parallel::AvailableCores())
+    ->Apply(ws_bench::ThreadCounts)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -281,11 +275,7 @@ void BM_Job_Order1000AllLines15Squares(benchmark::State& state) {
   RunJob(state, 1000, 7, 15, static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_Job_Order1000AllLines15Squares)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(parallel::AvailableCores())
+    ->Apply(ws_bench::ThreadCounts)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
@@ -298,11 +288,7 @@ void BM_Job_Order8ManyAttempts15Squares(benchmark::State& state) {
   RunJob(state, 8, 3, 15, static_cast<int>(state.range(0)), 2, 400);
 }
 BENCHMARK(BM_Job_Order8ManyAttempts15Squares)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(parallel::AvailableCores())
+    ->Apply(ws_bench::ThreadCounts)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

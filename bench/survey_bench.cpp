@@ -5,6 +5,8 @@
 // extreme square of order 250.
 #include <benchmark/benchmark.h>
 
+#include "bench/thread_counts.h"
+
 #include <time.h>
 
 #include <algorithm>
@@ -82,10 +84,6 @@ void ThreadedLoop(benchmark::State& state, int order, int64_t blocksPerWorker) {
   RunLoop(state, order, 3, 0, blocksPerWorker * core::kBlockSquares * threads, threads);
 }
 
-void ThreadCounts(benchmark::internal::Benchmark* b) {
-  std::set<int> counts{1, 2, 4, 8, parallel::AvailableCores()};
-  for (int t : counts) b->Arg(t);
-}
 
 void BM_SurveyThreadsOrder3(benchmark::State& state) { ThreadedLoop(state, 3, 4096); }
 void BM_SurveyThreadsOrder15(benchmark::State& state) { ThreadedLoop(state, 15, 256); }
@@ -121,8 +119,8 @@ BENCHMARK(BM_SurveyOrder3Consecutive)->MeasureProcessCPUTime()->Unit(benchmark::
 BENCHMARK(BM_SurveyOrder15Defaults)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SurveyOrder15RandomNumbers)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SurveyOrder250Consecutive)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SurveyThreadsOrder3)->Apply(ThreadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SurveyThreadsOrder15)->Apply(ThreadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SurveyThreadsOrder250)->Apply(ThreadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurveyThreadsOrder3)->Apply(ws_bench::ThreadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurveyThreadsOrder15)->Apply(ws_bench::ThreadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurveyThreadsOrder250)->Apply(ws_bench::ThreadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SurveyMagicSearch)->DenseRange(4, 8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowNewExtremeOrder250)->Unit(benchmark::kMillisecond);

@@ -113,16 +113,20 @@ void Annealer::DrawBalancedPairs(int32_t& a1, int32_t& b1, int32_t& a2, int32_t&
   b2 = cell(i2, best);
 }
 
+bool Annealer::Symmetric() const {
+  const int32_t* cells = cells_.data();
+  for (int32_t p = 1; p <= cellCount_ / 2; ++p)
+    if (cells[p] + cells[PartnerCell(p, cellCount_)] != cellCount_ + 1) return false;
+  return true;
+}
+
 Annealer::Start Annealer::ChooseStart(const BestSquare& best) {
   const bool associative = kind_ == MagicKind::Associative;
   int32_t* cells = cells_.data();
   if (startGiven_) {
     startGiven_ = false;
     // A walk by symmetric exchanges stays associative only from an associative start.
-    bool symmetric = true;
-    for (int32_t p = 1; associative && symmetric && p <= cellCount_; ++p)
-      symmetric = cells[p] + cells[PartnerCell(p, cellCount_)] == cellCount_ + 1;
-    if (symmetric) return Start::Fresh;
+    if (!associative || Symmetric()) return Start::Fresh;
   }
   if (best.Retention() >= 0 && Uniform() < schedule_.RestartFromBest &&
       best.CopyTo(cells_) >= 0) {
@@ -136,10 +140,7 @@ Annealer::Start Annealer::ChooseStart(const BestSquare& best) {
     }
     // A shake that met a cell's own partner, or the centre, may have broken
     // the symmetry: then start afresh instead.
-    bool symmetric = true;
-    for (int32_t p = 1; associative && symmetric && p <= cellCount_; ++p)
-      symmetric = cells[p] + cells[PartnerCell(p, cellCount_)] == cellCount_ + 1;
-    if (symmetric) return Start::Shaken;
+    if (!associative || Symmetric()) return Start::Shaken;
   }
   if (associative) {
     // The pairs v, N+1-v in random order on the pairs of symmetric cells,

@@ -110,6 +110,8 @@ class Annealer {
  private:
   enum class Start { Fresh, Shaken, Polish, Kicks };
   Start ChooseStart(const BestSquare& best);
+  // True when every two cells symmetric about the centre add up to N + 1.
+  bool Symmetric() const;
   // The kick episode from the square in cells_ (the shared best).
   void RunKicks(BestSquare& best, parallel::WorkerPool& team);
   // Repairs the line sums after a kick (see KickShare); true when the square

@@ -91,7 +91,7 @@ void Tarnquist::TellClash(const std::string& plannedData, const std::string& pla
   const bool dataMoved = (Params.CreateFiles & kDataFile) && Run.DataFileName != plannedData;
   const bool squaresMoved =
       (Params.CreateFiles & kSquaresFile) && Run.SquaresFileName != plannedSquares;
-  if (!dataMoved && !squaresMoved || Run.FilesWritten.empty()) return;
+  if ((!dataMoved && !squaresMoved) || Run.FilesWritten.empty()) return;
   console.Complain("result files of this name exist already (" +
                    (dataMoved ? plannedData : plannedSquares) +
                    "); this run's files were named " + NameList(Run.FilesWritten));

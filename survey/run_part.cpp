@@ -12,6 +12,7 @@ namespace survey {
 namespace {
 
 __extension__ using Int128 = __int128;
+__extension__ using UInt128 = unsigned __int128;
 
 std::optional<std::string> ReadText(const std::string& path, size_t maxBytes, std::string& error) {
   std::string reason;
@@ -234,7 +235,7 @@ std::optional<std::string> TotalsFault(const RunPart& part) {
     return "its minimum " + rt::IntText(part.MinRetention) + " and maximum " +
            rt::IntText(part.MaxRetention) + " are not in its first and last class that hold squares (" +
            rt::IntText(first->Label) + " and " + rt::IntText(last->Label) + ")";
-  const Int128 total = static_cast<Int128>(static_cast<unsigned __int128>(part.Total.HighWord()) << 64 |
+  const Int128 total = static_cast<Int128>(static_cast<UInt128>(part.Total.HighWord()) << 64 |
                                            part.Total.LowWord());
   if (total < low || total > high)
     return "its total " + part.Total.Text() + " is not what its classes can add up to";

@@ -164,9 +164,15 @@ void ConsoleRuntime::ReportProgress(bool last) {
   const ProgressCount count = progress_();
   const double seconds = std::chrono::duration<double>(Clock::now() - progressStart_).count();
   if (errorIsTerminal_) {
-    Emit(true, "\r" + ProgressBarText(count, seconds, kBarWidth) + "\x1b[K" + (last ? "\n" : ""));
+    std::string text = "\r";
+    text += ProgressBarText(count, seconds, kBarWidth);
+    text += "\x1b[K";
+    if (last) text += '\n';
+    Emit(true, text);
   } else {
-    Emit(true, ProgressLineText(count, seconds) + "\n");
+    std::string text = ProgressLineText(count, seconds);
+    text += '\n';
+    Emit(true, text);
   }
   lastReport_ = Clock::now();
 }

@@ -38,7 +38,7 @@ struct ConsoleSettings {
   int windowHeight = 0;
   // The bytes DiskFreeSpace reports; unset: those of the current folder's
   // drive. Lets a test run on a small disk without one.
-  std::function<double()> freeSpace;
+  std::function<double()> freeSpace{};
 };
 
 // Exit statuses of a batch run.

@@ -63,18 +63,39 @@ std::string ProgressBarText(ProgressCount count, double seconds, int barWidth) {
   char share[8];
   std::snprintf(share, sizeof share, "%3d%%", percent);
   text += share;
-  text += "  " + IntText(count.done) + "/" + IntText(count.total) + " " + count.unit;
+  text += "  ";
+  text += IntText(count.done);
+  text += '/';
+  text += IntText(count.total);
+  text += ' ';
+  text += count.unit;
   text += RateAndTimeLeft(count, seconds, "/s", "  ");
-  if (count.squares >= 0) text += "  " + IntText(count.squares) + " squares";
+  if (count.squares >= 0) {
+    text += "  ";
+    text += IntText(count.squares);
+    text += " squares";
+  }
   return text;
 }
 
 std::string ProgressLineText(ProgressCount count, double seconds) {
-  std::string text = IntText(count.done) + " of " + IntText(count.total) + " " + count.unit +
-                     " (" + IntText(Percent(count)) + "%)";
-  const std::string rateUnit = std::string(" ") + count.unit + "/s";
+  std::string text = IntText(count.done);
+  text += " of ";
+  text += IntText(count.total);
+  text += ' ';
+  text += count.unit;
+  text += " (";
+  text += IntText(Percent(count));
+  text += "%)";
+  std::string rateUnit = " ";
+  rateUnit += count.unit;
+  rateUnit += "/s";
   text += RateAndTimeLeft(count, seconds, rateUnit.c_str(), ", ");
-  if (count.squares >= 0) text += ", " + IntText(count.squares) + " squares so far";
+  if (count.squares >= 0) {
+    text += ", ";
+    text += IntText(count.squares);
+    text += " squares so far";
+  }
   return text;
 }
 

@@ -573,7 +573,10 @@ TEST_F(FileChannelsTest, ASetNotNamedIsDiscarded) {
   for (const bool discardAll : {false, true}) {
     FileChannels files;
     for (const int channel : {1, 2}) {
-      ASSERT_TRUE(files.Open(channel, FileMode::CreatingWhole, "s" + std::to_string(channel) + ".csv"));
+      std::string name = "s";
+      name += std::to_string(channel);
+      name += ".csv";
+      ASSERT_TRUE(files.Open(channel, FileMode::CreatingWhole, name));
       ASSERT_TRUE(files.WriteLine(channel, "text"));
       ASSERT_TRUE(files.Finish(channel));
     }
