@@ -123,6 +123,9 @@ class Brimhold {
   // The window run's --seed and --threads, when given on the command line.
   std::optional<uint64_t> GivenSeed;
   std::optional<int32_t> GivenThreads;
+  // A window run that stops after this many evaluations (as --evaluations
+  // does in batch mode), so that a scripted run on one thread replays exactly.
+  std::optional<uint64_t> GivenEvaluations;
   bool StopAsked = false;
   bool RunFinished = false;
   bool FileWritten = false;

@@ -85,6 +85,7 @@ void Brimhold::LoadAndAskOptions() {
   }
   // --seed on the command line repeats a search (one thread: exactly).
   Params.Seed = GivenSeed ? *GivenSeed : Rt.Random().Next();
+  if (GivenEvaluations) Params.Evaluations = *GivenEvaluations;
 }
 
 RunParameters Brimhold::DeriveRunParameters(const BrimholdOptions& options) {

@@ -1,9 +1,7 @@
 // The search run: the square state and file name of the run, the search
 // threads, and the main thread's loop that shows the best square so far and
 // the counters while the threads search.
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "core/square_texts.h"
 #include "optimizer/brimhold.h"
@@ -20,7 +18,7 @@ constexpr int kBestRow = 6;
 constexpr double kWindowProgressPeriod = 0.5;
 constexpr double kBatchProgressPeriod = 10.0;
 // The main thread looks at the shared best this often.
-constexpr auto kPollPeriod = std::chrono::milliseconds(20);
+constexpr double kPollPeriod = 0.02;  // seconds
 
 }  // namespace
 
@@ -86,7 +84,7 @@ void Brimhold::RunSearch() {
       ShowProgress();
     }
     if (StopAsked || elapsed >= limit || Team->Finished()) break;
-    std::this_thread::sleep_for(kPollPeriod);
+    Rt.Pause(kPollPeriod);
   }
 }
 

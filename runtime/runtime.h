@@ -5,12 +5,14 @@
 // nothing pending) are inline and non-virtual. Two implementations exist: Qt 6
 // (runtime/qt) and a scripted one for tests (runtime/script).
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "runtime/file_channels.h"
 #include "runtime/numbers.h"
@@ -171,6 +173,11 @@ class Runtime {
 
   // ---- time and chance ------------------------------------------------------
   virtual double Timer() const = 0;  // seconds
+  // Waits `seconds` without processing events: the pause of a loop that
+  // polls worker threads. The scripted runtime advances its clock instead.
+  virtual void Pause(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  }
   // ISO date with the chosen separator ("2026-12-18"), 24-hour time "14:05:09".
   virtual std::string DateText() const = 0;
   virtual std::string TimeText() const = 0;

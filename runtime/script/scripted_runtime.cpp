@@ -483,6 +483,11 @@ double ScriptedRuntime::Timer() const {
   return now;
 }
 
+void ScriptedRuntime::Pause(double seconds) {
+  timer_ += seconds;
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
 std::string ScriptedRuntime::DateText() const {
   char text[32];
   std::snprintf(text, sizeof text, "%04d%c%02d%c%02d", year_, dateSeparator_, month_,

@@ -280,6 +280,9 @@ class ScriptedRuntime : public Runtime {
   double DiskFreeSpace() const override { return diskFree_; }
   std::string ProgramFolder() const override { return programFolder_; }
   double Timer() const override;
+  // Advances the clock by `seconds` and waits as long for real, so that
+  // worker threads polled by the loop run as long as the clock says.
+  void Pause(double seconds) override;
   std::string DateText() const override;
   std::string TimeText() const override { return timeText_; }
 

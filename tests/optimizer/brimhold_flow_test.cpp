@@ -47,8 +47,8 @@ class BrimholdFlow : public ::testing::Test {
   void Fresh() {
     program_.reset();
     rt_ = std::make_unique<rt::ScriptedRuntime>();
-    // About real time: the loop looks at the clock once or twice every 20 ms.
-    rt_->SetTimer(0, 0.01);
+    // The clock moves only by the loop's pauses, which last as long for real.
+    rt_->SetTimer(0, 0);
     program_ = std::make_unique<optimizer::Brimhold>(*rt_);
   }
   rt::RunOutcome Start(const Entry& e) {
@@ -220,6 +220,33 @@ TEST_F(BrimholdFlow, EscAnsweredContinueGoesOnSearching) {
   // The run took its whole three seconds.
   EXPECT_GE(rt_->Timer(), 3.0);
   ExpectWholeFile(4, 7);
+}
+
+// A window run on one thread with a seed that stops after a set number of
+// evaluations ends on the same square every time, and it is the clock's
+// pauses, not a time limit, that it waited through.
+TEST_F(BrimholdFlow, RunLimitedByEvaluationsReplaysExactly) {
+  std::string first;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    Fresh();
+    program_->GivenSeed = 11;
+    program_->GivenEvaluations = 300000;
+    Entry e;
+    e.order = "6";
+    e.minutes = "10";
+    e.threads = "1";
+    Start(e);
+    EXPECT_GE(program_->Team->Evaluations(), 300000u);
+    EXPECT_LT(rt_->Timer(), 600);
+    ExpectWholeFile(6, 7);
+    const std::vector<std::string> files = SquaresFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string text = ReadAll(files[0]);
+    std::filesystem::remove(files[0]);
+    if (run == 0) first = text;
+    else EXPECT_EQ(text, first);
+  }
 }
 
 TEST_F(BrimholdFlow, SavedOptionsComeBackAtTheNextStart) {
