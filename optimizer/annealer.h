@@ -6,7 +6,7 @@
 // sum, so the walk is drawn to magic squares that hold much water; every
 // exactly magic square it visits is offered to the shared best. An exchange
 // updates the line sums in constant time and the water levels only where
-// they can change (LevelTracker). Some moves exchange two cells of one line
+// they can change (WaterTracker). Some moves exchange two cells of one line
 // with the cells beside them in another, chosen so that the line sums
 // (nearly) keep: they walk among magic squares. A few moves exchange two rows
 // or columns instead, in a way that keeps every line of the kind a line: they
@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "optimizer/best_square.h"
-#include "optimizer/level_tracker.h"
+#include "optimizer/water_tracker.h"
 #include "optimizer/line_sums.h"
 #include "parallel/worker_pool.h"
 #include "runtime/random.h"
@@ -167,7 +167,7 @@ class Annealer {
   const int32_t cellCount_;
   const AnnealSchedule schedule_;
   rt::RandomSource random_;
-  LevelTracker levels_;
+  WaterTracker levels_;
   LineSums lines_;
   std::vector<int32_t> cells_;     // 1..N
   std::vector<int32_t> position_;  // the cell of each number 1..N

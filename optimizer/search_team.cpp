@@ -18,9 +18,15 @@ SearchTeam::SearchTeam(const SearchSettings& settings, BestSquare& best)
   const AnnealSchedule schedule =
       settings.Schedule.value_or(DefaultSchedule(settings.Order, settings.Kind));
   const int32_t threads = std::max(settings.Threads, 1);
+  if (settings.Kind == MagicKind::Semi && threads >= 2) {
+    magicWorkers_ = std::max(1, threads / 3);
+    magicBest_ = std::make_unique<BestSquare>(settings.Order, MagicKind::Magic);
+  }
   for (int32_t i = 0; i < threads; ++i) {
-    workers_.push_back(std::make_unique<Annealer>(settings.Order, settings.Kind,
-                                                  WorkerSeed(settings.Seed, i), schedule));
+    const MagicKind kind = i < magicWorkers_ ? MagicKind::Magic : settings.Kind;
+    workers_.push_back(std::make_unique<Annealer>(
+        settings.Order, kind, WorkerSeed(settings.Seed, i),
+        i < magicWorkers_ ? DefaultSchedule(settings.Order, kind) : schedule));
     // The first threads take one more when the evaluations do not share out evenly.
     const uint64_t share = settings.Evaluations / static_cast<uint64_t>(threads) +
                            (static_cast<uint64_t>(i) < settings.Evaluations % static_cast<uint64_t>(threads) ? 1 : 0);
@@ -37,8 +43,24 @@ void SearchTeam::StartFrom(const std::vector<int32_t>& cells) {
 void SearchTeam::Start() {
   pool_.Start([this](int worker) {
     Annealer& annealer = *workers_[static_cast<size_t>(worker)];
-    while (!pool_.Checkpoint() && !annealer.Spent()) annealer.RunEpisode(best_, pool_);
+    if (worker >= magicWorkers_) {
+      while (!pool_.Checkpoint() && !annealer.Spent()) annealer.RunEpisode(best_, pool_);
+      return;
+    }
+    // A magic worker hands its team's best on after every episode and at the end.
+    while (!pool_.Checkpoint() && !annealer.Spent()) {
+      annealer.RunEpisode(*magicBest_, pool_);
+      HandMagicBest();
+    }
+    HandMagicBest();
   });
+}
+
+void SearchTeam::HandMagicBest() {
+  if (magicBest_->Retention() <= best_.Retention()) return;
+  const std::lock_guard lock(handMutex_);
+  const int64_t retention = magicBest_->CopyTo(handed_);
+  if (retention > best_.Retention()) best_.Offer(handed_.data(), retention);
 }
 
 void SearchTeam::Stop() {

@@ -1,10 +1,16 @@
 #pragma once
 // The search threads of one run, one worker pool: each worker runs its own
-// Annealer on its own seed until stopped, and all share one BestSquare. The team's owner (the program's
+// Annealer on its own seed until stopped, and all share one BestSquare.
+// Every magic square is semi-magic, so a semi-magic search on several
+// threads gives a third of them (at least one) to a magic search of their
+// own, with a best square of their own: each new magic best is offered to the
+// semi-magic best, and the semi-magic walks restart from it. The semi-magic
+// search then ends no lower than its magic workers, however its own walks do. The team's owner (the program's
 // main thread) only starts, stops and reads counters; it never waits on a
 // search thread while the search runs.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -46,6 +52,9 @@ class SearchTeam {
   // thousand evaluations).
   void Stop();
   uint64_t Evaluations() const;
+  // The best of a semi-magic search's magic workers; -1 when there are none
+  // or they have found nothing yet.
+  int64_t MagicWorkersBest() const { return magicBest_ ? magicBest_->Retention() : -1; }
   // True once every thread has spent its evaluations (never without a limit).
   bool Finished();
 
@@ -53,6 +62,14 @@ class SearchTeam {
   SearchSettings settings_;
   BestSquare& best_;
   std::vector<std::unique_ptr<Annealer>> workers_;
+  // The magic workers of a semi-magic search (the first magicWorkers_) and
+  // their best square.
+  int32_t magicWorkers_ = 0;
+  std::unique_ptr<BestSquare> magicBest_;
+  std::vector<int32_t> handed_;  // a magic best on its way to best_ (under handMutex_)
+  std::mutex handMutex_;
+  // Offers the magic workers' best square to best_.
+  void HandMagicBest();
   // Last, so that its threads end before the annealers they run go.
   parallel::WorkerPool pool_;
 };

@@ -1,6 +1,8 @@
-// The level tracker against full floods: after every exchange and every undo
-// its levels and retention equal those of the square flooded afresh.
+// The level trackers against full floods: after every exchange and every
+// undo their retention (and the level tracker's levels) equal those of the
+// square flooded afresh.
 #include "optimizer/level_tracker.h"
+#include "optimizer/level_set_tracker.h"
 
 #include <gtest/gtest.h>
 
@@ -57,17 +59,47 @@ void ExpectMatchesFreshFlood(const optimizer::LevelTracker& tracker, const Cells
       << "order " << n << " step " << step;
 }
 
-// Moves of random exchanges (any two cells, or two close numbers, which mostly move a
-// lake's floor or wall a little), half of them undone; with the default
-// limit, with every change flooded locally, and with each handed to a whole
-// flood after a few cells.
+// Moves of random exchanges (any two cells, or two close numbers, which
+// mostly move a lake's floor or wall a little), one to three exchanges a
+// move, half of the moves undone; `check(step)` after every exchange and
+// every undo, with cells following the tracker's square.
+template <class Tracker, class Check>
+void DriveMoves(Tracker& tracker, Cells& cells, int n, rt::RandomSource& random, Check check) {
+  Cells position(cells.size());
+  const uint32_t count = static_cast<uint32_t>(n * n);
+  for (int step = 0; step < 3000; ++step) {
+    const Cells before = cells;
+    const int exchanges = 1 + static_cast<int>(random.Below(3));
+    for (int e = 0; e < exchanges; ++e) {
+      for (int p = 1; p <= n * n; ++p) position[static_cast<size_t>(cells[static_cast<size_t>(p)])] = p;
+      const int a = 1 + static_cast<int>(random.Below(count));
+      int b = 1 + static_cast<int>(random.Below(count));
+      if (random.Below(2) == 0) {
+        const int w = std::clamp(cells[static_cast<size_t>(a)] + static_cast<int>(random.Below(7)) - 3, 1, n * n);
+        b = position[static_cast<size_t>(w)];
+      }
+      const int64_t retention = e == 0 ? tracker.Exchange(a, b) : tracker.AlsoExchange(a, b);
+      std::swap(cells[static_cast<size_t>(a)], cells[static_cast<size_t>(b)]);
+      ASSERT_EQ(retention, tracker.Retention());
+      ASSERT_NO_FATAL_FAILURE(check(step));
+    }
+    if (random.Below(2) == 0) {
+      tracker.Undo();
+      cells = before;
+      ASSERT_NO_FATAL_FAILURE(check(step));
+    }
+  }
+}
+
+// The level tracker under such moves: with the default limit, with every
+// change flooded locally, and with each handed to a whole flood after a few
+// cells.
 TEST(LevelTracker, ExchangesAndUndoMatchAFreshFlood) {
   for (const int n : {3, 4, 5, 6, 8, 11}) {
     for (const int limit : {-1, 1 << 20, 2}) {
       for (const bool bowl : {false, true}) {
         rt::RandomSource random(static_cast<uint64_t>(n) * 977 + bowl);
         Cells cells = bowl ? Bowl(n, random) : Shuffled(n, random);
-        Cells position(cells.size());
         retention::WaterLevels water;
         water.Prepare(n, 1, n * n);
         optimizer::LevelTracker tracker;
@@ -75,35 +107,36 @@ TEST(LevelTracker, ExchangesAndUndoMatchAFreshFlood) {
         if (limit >= 0) tracker.SetRegionLimit(limit);
         tracker.Reset(cells.data());
         ASSERT_NO_FATAL_FAILURE(ExpectMatchesFreshFlood(tracker, cells, n, water, -1));
-        const uint32_t count = static_cast<uint32_t>(n * n);
-        for (int step = 0; step < 3000; ++step) {
-          // A move of one to three exchanges, then half the moves undone.
-          const Cells before = cells;
-          const int exchanges = 1 + static_cast<int>(random.Below(3));
-          for (int e = 0; e < exchanges; ++e) {
-            for (int p = 1; p <= n * n; ++p)
-              position[static_cast<size_t>(cells[static_cast<size_t>(p)])] = p;
-            const int a = 1 + static_cast<int>(random.Below(count));
-            int b = 1 + static_cast<int>(random.Below(count));
-            if (random.Below(2) == 0) {
-              const int w = std::clamp(
-                  cells[static_cast<size_t>(a)] + static_cast<int>(random.Below(7)) - 3, 1, n * n);
-              b = position[static_cast<size_t>(w)];
-            }
-            const int64_t retention = e == 0 ? tracker.Exchange(a, b) : tracker.AlsoExchange(a, b);
-            std::swap(cells[static_cast<size_t>(a)], cells[static_cast<size_t>(b)]);
-            ASSERT_EQ(retention, tracker.Retention());
-            ASSERT_NO_FATAL_FAILURE(ExpectMatchesFreshFlood(tracker, cells, n, water, step));
-          }
-          if (random.Below(2) == 0) {
-            tracker.Undo();
-            cells = before;
-            ASSERT_NO_FATAL_FAILURE(ExpectMatchesFreshFlood(tracker, cells, n, water, step));
-          }
-        }
+        ASSERT_NO_FATAL_FAILURE(DriveMoves(tracker, cells, n, random, [&](int step) {
+          ExpectMatchesFreshFlood(tracker, cells, n, water, step);
+        }));
       }
     }
   }
+}
+
+// The level sets in one or two words under the same moves: the retention
+// is the reference flood's after every exchange and undo.
+template <class Mask>
+void ExpectLevelSetsMatchAFreshFlood(std::initializer_list<int> orders) {
+  for (const int n : orders) {
+    for (const bool bowl : {false, true}) {
+      rt::RandomSource random(static_cast<uint64_t>(n) * 131 + bowl);
+      Cells cells = bowl ? Bowl(n, random) : Shuffled(n, random);
+      optimizer::LevelSetTracker<Mask> tracker;
+      tracker.Prepare(n);
+      ASSERT_EQ(tracker.Reset(cells.data()), optimizer_test::ReferenceRetention(cells, n));
+      ASSERT_NO_FATAL_FAILURE(DriveMoves(tracker, cells, n, random, [&](int step) {
+        ASSERT_EQ(tracker.Retention(), optimizer_test::ReferenceRetention(cells, n))
+            << "order " << n << " step " << step;
+      }));
+    }
+  }
+}
+
+TEST(LevelSetTracker, ExchangesAndUndoMatchAFreshFlood) {
+  ExpectLevelSetsMatchAFreshFlood<uint64_t>({3, 4, 5, 6, 7, 8});
+  ExpectLevelSetsMatchAFreshFlood<optimizer::Mask128>({3, 5, 8, 9, 10, 11});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -277,6 +278,49 @@ TEST(Search, OneThreadWithAnEvaluationLimitEndsOnTheSameSquareForASeed) {
       EXPECT_TRUE(optimizer::IsExactlyMagic(cells.data(), n, kind));
       if (round == 0) first = cells;
       else EXPECT_EQ(cells, first);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a team of `threads` to its evaluation limit and returns its best and
+// that of its magic workers (-1 when it has none).
+std::pair<int64_t, int64_t> SearchToLimit(int n, MagicKind kind, int threads, uint64_t seed,
+                                          uint64_t evaluations,
+                                          std::optional<optimizer::AnnealSchedule> schedule = {}) {
+  optimizer::BestSquare best(n, kind);
+  optimizer::SearchTeam team({n, kind, threads, seed, schedule, evaluations}, best);
+  team.Start();
+  while (!team.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  team.Stop();
+  return {best.Retention(), team.MagicWorkersBest()};
+}
+
+// Every magic square is semi-magic: a semi-magic search on several threads
+// hands its magic workers' squares to its own best, so it ends no lower than
+// they do, even when its own walks are blind (every move taken, then the
+// lines repaired: random semi-magic squares), and no lower than a magic
+// search of the same order, seed and evaluations.
+TEST(Search, SemiMagicSearchNeverEndsBelowTheMagicSearch) {
+  optimizer::AnnealSchedule blind = optimizer::DefaultSchedule(6, MagicKind::Semi);
+  blind.StepsPerEpisode = 2000;
+  blind.StartTemperature = blind.EndTemperature = 1e9;
+  blind.RestartFromBest = 0;
+  const auto [handed, magicWorkers] = SearchToLimit(6, MagicKind::Semi, 3, 3, 4500000, blind);
+  EXPECT_GT(magicWorkers, 0);
+  EXPECT_GE(handed, magicWorkers);
+
+  for (const int n : {4, 5, 6, 7}) {
+    for (const uint64_t seed : {1u, 2u}) {
+      SCOPED_TRACE(testing::Message() << "order " << n << " seed " << seed);
+      const int64_t magic = SearchToLimit(n, MagicKind::Magic, 3, seed, 1500000).first;
+      const auto [semi, magicWorkers] = SearchToLimit(n, MagicKind::Semi, 3, seed, 1500000);
+      EXPECT_GT(magicWorkers, 0);
+      EXPECT_GE(semi, magicWorkers);
+      EXPECT_GE(semi, magic);
     }
   }
 }
