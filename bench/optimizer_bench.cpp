@@ -10,6 +10,7 @@
 #include "optimizer/annealer.h"
 #include "optimizer/best_square.h"
 #include "optimizer/level_tracker.h"
+#include "optimizer/water_tracker.h"
 #include "optimizer/search_team.h"
 #include "parallel/available_cores.h"
 #include "retention/water_levels.h"
@@ -93,14 +94,16 @@ void BM_SearchFloodOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchFloodOnly)->Arg(5)->Arg(8)->Arg(12)->Arg(20);
 
-// The same exchanges evaluated by the level tracker, every other one undone
-// as a rejected move is; items are evaluated exchanges.
-void BM_SearchTrackedExchanges(benchmark::State& state) {
+// The same exchanges evaluated by a tracker, every other one undone as a
+// rejected move is; items are evaluated exchanges. The level tracker, and
+// the search's water tracker, which takes level sets up to 128 cells.
+template <class Tracker>
+void TrackedExchanges(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   const int32_t count = n * n;
   std::vector<int32_t> cells = CellsOneToN(count);
   rt::RandomSource random(9);
-  optimizer::LevelTracker tracker;
+  Tracker tracker;
   tracker.Prepare(n);
   tracker.Reset(cells.data());
   int64_t total = 0;
@@ -115,6 +118,9 @@ void BM_SearchTrackedExchanges(benchmark::State& state) {
   benchmark::DoNotOptimize(total);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK(BM_SearchTrackedExchanges)->Arg(5)->Arg(8)->Arg(12)->Arg(20);
+void BM_SearchTrackedExchanges(benchmark::State& state) { TrackedExchanges<optimizer::LevelTracker>(state); }
+void BM_SearchWaterTrackerExchanges(benchmark::State& state) { TrackedExchanges<optimizer::WaterTracker>(state); }
+BENCHMARK(BM_SearchTrackedExchanges)->Arg(5)->Arg(8)->Arg(11)->Arg(12)->Arg(20);
+BENCHMARK(BM_SearchWaterTrackerExchanges)->Arg(5)->Arg(8)->Arg(11);
 
 }  // namespace

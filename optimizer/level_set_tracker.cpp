@@ -67,6 +67,7 @@ int64_t LevelSetTracker<Mask>::Rebuild(int32_t from, int32_t to) {
   int64_t change = 0;
   Mask drained = drained_[static_cast<size_t>(from)];
   Mask lower = lower_[static_cast<size_t>(from)];
+  int32_t count = drainedCount_[static_cast<size_t>(from)];
   for (int32_t level = from + 1; level <= to; ++level) {
     const Mask joining = Mask{1} << bitOf_[static_cast<size_t>(level - 1)];
     lower |= joining;
@@ -80,10 +81,10 @@ int64_t LevelSetTracker<Mask>::Rebuild(int32_t from, int32_t to) {
         reached = next;
       }
       drained |= reached;
+      count += CountCells(reached);
     }
     const size_t l = static_cast<size_t>(level);
     journal_.push_back({drained_[l], lower_[l], drainedCount_[l], level});
-    const int32_t count = CountCells(drained);
     change += drainedCount_[l] - count;
     drained_[l] = drained;
     lower_[l] = lower;
