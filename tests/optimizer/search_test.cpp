@@ -215,8 +215,11 @@ TEST(Search, EpisodesFromTheBestKeepExactSquaresAndTheirWater) {
       const int64_t retention = best.CopyTo(cells);
       ASSERT_GE(retention, 0) << "no square found";
       EXPECT_GE(best.Improvements(), 4) << "the episodes seldom improved the best";
+      // Rows and columns at least; a semi-magic search's best may come from
+      // its magic workers, with diagonals too.
       const int kinds = optimizer_test::MagicLineKinds(cells, n);
-      EXPECT_EQ(kinds, kind == MagicKind::Magic ? 7 : 3);
+      if (kind == MagicKind::Magic) EXPECT_EQ(kinds, 7);
+      else EXPECT_EQ(kinds & 3, 3);
       EXPECT_EQ(retention, optimizer_test::ReferenceRetention(cells, n));
     }
   }
