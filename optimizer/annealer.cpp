@@ -30,14 +30,14 @@ AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind) {
   s.PolishShare = 0.5;
   s.PolishTemperature = 0.3 * n;
   s.PolishSteps = s.StepsPerEpisode / 4;
-  // Associative squares walk by symmetric exchanges only (a pair of cells
-  // and their partners across the centre), which keep every symmetric pair
-  // at n*n + 1; the other moves would break that.
+  // Associative squares walk by symmetric exchanges (a pair of cells and
+  // their partners across the centre), which keep every symmetric pair at
+  // n*n + 1, and by the magic line moves, whose exchanges of rows and columns
+  // with their mirrors keep them too; their polishes are cool walks of
+  // symmetric exchanges. Balanced pairs and kicks would break the pairs.
   if (kind == MagicKind::Associative) {
-    s.LineMoveShare = 0;
     s.PairShare = 0;
     s.KickShare = 0;
-    s.PolishShare = 0;
   }
   return s;
 }
@@ -311,7 +311,9 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
   const uint32_t nearShare = static_cast<uint32_t>(schedule_.NearShare * 100);
   const int32_t nearSpan = std::max(schedule_.NearSpan, 1);
   const uint32_t lineMoveShare = static_cast<uint32_t>(schedule_.LineMoveShare * 1000);
-  const uint32_t pairShare = polish ? 1000 : static_cast<uint32_t>(schedule_.PairShare * 1000);
+  const uint32_t pairShare = polish && kind_ != MagicKind::Associative
+                                 ? 1000
+                                 : static_cast<uint32_t>(schedule_.PairShare * 1000);
   if (walk.penalty == 0) best.Offer(cells, walk.retention);
 
   const int64_t steps =

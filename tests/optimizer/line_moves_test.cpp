@@ -1,6 +1,6 @@
 // Line moves on magic squares of even and odd orders: every square they reach
-// keeps every line of its kind at the magic sum, and the moves do reach
-// squares other than the start.
+// keeps every line of its kind at the magic sum (and an associative square
+// its symmetric pairs), and the moves do reach squares other than the start.
 #include <set>
 #include <vector>
 
@@ -36,17 +36,17 @@ Cells MagicSquare(int32_t n) {
   return cells;
 }
 
-TEST(LineMoves, FixturesAreMagic) {
+TEST(LineMoves, FixturesAreAssociative) {
   for (const int32_t n : {4, 5, 7, 8, 9, 12}) {
-    EXPECT_TRUE(optimizer::IsExactlyMagic(MagicSquare(n).data(), n, MagicKind::Magic)) << n;
+    EXPECT_TRUE(optimizer::IsExactlyMagic(MagicSquare(n).data(), n, MagicKind::Associative)) << n;
   }
 }
 
 TEST(LineMoves, KeepEveryLineOfTheKindAndMoveTheSquare) {
-  for (const MagicKind kind : {MagicKind::Magic, MagicKind::Semi}) {
+  for (const MagicKind kind : {MagicKind::Magic, MagicKind::Semi, MagicKind::Associative}) {
     for (const int32_t n : {4, 5, 7, 8, 9, 12}) {
-      SCOPED_TRACE(testing::Message() << "order " << n << (kind == MagicKind::Magic ? " magic" : " semi"));
-      rt::RandomSource random(static_cast<uint64_t>(n) * 31 + (kind == MagicKind::Magic));
+      SCOPED_TRACE(testing::Message() << "order " << n << " " << optimizer::KindName(kind));
+      rt::RandomSource random(static_cast<uint64_t>(n) * 31 + static_cast<uint64_t>(kind));
       Cells cells = MagicSquare(n), next(cells.size(), 0);
       std::vector<int32_t> rowOf(static_cast<size_t>(n) + 1), colOf(static_cast<size_t>(n) + 1);
       std::set<Cells> reached;
