@@ -87,7 +87,10 @@ struct AnnealSchedule {
 // The schedule tuned for an order and kind.
 AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind);
 
-class Annealer {
+// Aligned to whole cache lines, so that the search threads' annealers, made
+// one after another on the main thread, share no line with one another's
+// buffers.
+class alignas(64) Annealer {
  public:
   Annealer(int32_t order, MagicKind kind, uint64_t seed, const AnnealSchedule& schedule);
   Annealer(const Annealer&) = delete;
