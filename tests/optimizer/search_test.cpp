@@ -312,9 +312,9 @@ TEST(Search, SemiMagicSearchNeverEndsBelowTheMagicSearch) {
   blind.StepsPerEpisode = 2000;
   blind.StartTemperature = blind.EndTemperature = 1e9;
   blind.RestartFromBest = 0;
-  const auto [handed, magicWorkers] = SearchToLimit(6, MagicKind::Semi, 3, 3, 4500000, blind);
-  EXPECT_GT(magicWorkers, 0);
-  EXPECT_GE(handed, magicWorkers);
+  const auto [handed, blindMagicWorkers] = SearchToLimit(6, MagicKind::Semi, 3, 3, 4500000, blind);
+  EXPECT_GT(blindMagicWorkers, 0);
+  EXPECT_GE(handed, blindMagicWorkers);
 
   for (const int n : {4, 5, 6, 7}) {
     for (const uint64_t seed : {1u, 2u}) {
