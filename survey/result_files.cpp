@@ -56,7 +56,7 @@ void Tarnquist::WriteResultSet(bool dataFile, bool squaresFile) {
 }
 
 bool Tarnquist::WriteParameterBlock(int channel) {
-  return squareview::WriteParameterBlock(Rt, channel, Square, Params.Separator);
+  return formats::WriteParameterBlock(Rt, channel, Square, Params.Separator);
 }
 
 double Tarnquist::RoundedAverage() const {
@@ -97,15 +97,12 @@ bool Tarnquist::WriteDataFile() {
     return false;
   }
   // With no square made the average is written as 0 and there are no classes.
-  bool ok = WriteParameterBlock(ch) &&
-            Rt.WriteText(ch, "Water" + S + "Squares" + S + "Average" + S) &&
-            Rt.WriteNumberLine(ch, RoundedAverage()) && Rt.WriteLine(ch);
+  bool ok = formats::WriteDataHead(Rt, ch, Square, S, RoundedAverage());
   if (ok && Run.SquaresDone > 0) {
     const int64_t kFirst = FirstListedClass(Run.MinRetention, Run.ClassWidth);
     const int64_t kLast = std::min(LastListedClass(Run.MaxRetention, Run.ClassWidth), Run.TopClass);
     for (int64_t k = kFirst; ok && k <= kLast; ++k) {
-      ok = Rt.WriteNumber(ch, static_cast<double>(k * Run.ClassWidth)) && Rt.WriteText(ch, S) &&
-           Rt.WriteLine(ch, rt::IntText(Run.RetentionHistogram[static_cast<size_t>(k)]));
+      ok = formats::WriteDataClass(Rt, ch, k * Run.ClassWidth, Run.RetentionHistogram[static_cast<size_t>(k)], S);
       if ((k & 1023) == 0) Rt.ProcessEvents();
     }
   }

@@ -1,9 +1,9 @@
 #include "survey/run_part.h"
 
 #include <algorithm>
-#include <charconv>
 #include <set>
 
+#include "formats/text_fields.h"
 #include "retention/water_levels.h"
 #include "runtime/file_channels.h"
 #include "runtime/numbers.h"
@@ -21,19 +21,12 @@ std::optional<std::string> ReadText(const std::string& path, size_t maxBytes, st
   return text;
 }
 
-std::optional<uint64_t> SeedNumber(std::string_view text) {
-  uint64_t value = 0;
-  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (fault != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
-}
-
 // "A..B" with 0 <= A <= B.
 std::optional<std::pair<int64_t, int64_t>> SquareNumbers(std::string_view text) {
   const size_t dots = text.find("..");
   if (dots == std::string_view::npos) return std::nullopt;
-  const auto first = squareview::PaddedNumber(text.substr(0, dots)), last = squareview::PaddedNumber(text.substr(dots + 2));
-  if (!first || !last || *first < 0 || *last < *first || text[0] == ' ') return std::nullopt;
+  const auto first = formats::WholeNumber(text.substr(0, dots)), last = formats::WholeNumber(text.substr(dots + 2));
+  if (!first || !last || *first < 0 || *last < *first) return std::nullopt;
   return std::make_pair(*first, *last);
 }
 
@@ -84,15 +77,15 @@ std::optional<std::string> SquareFault(const HistogramData& kind, const std::vec
 }
 
 bool ReadSquares(RunPart& part, std::string& error) {
-  const std::optional<std::string> text = ReadText(part.SquaresFile, squareview::kMaxSquaresFileBytes, error);
+  const std::optional<std::string> text = ReadText(part.SquaresFile, formats::kMaxSquaresFileBytes, error);
   if (!text) return false;
-  const std::vector<std::string> lines = squareview::FileLines(*text);
+  const std::vector<std::string_view> lines = formats::FileLines(*text);
   const HistogramData& h = part.Histogram;
   // The parameter block must be the data file's.
   size_t at = 0;
-  const std::optional<std::string> data = ReadText(part.DataFile, kMaxDataFileBytes, error);
+  const std::optional<std::string> data = ReadText(part.DataFile, formats::kMaxDataFileBytes, error);
   if (!data) return false;
-  const std::vector<std::string> dataLines = squareview::FileLines(*data);
+  const std::vector<std::string_view> dataLines = formats::FileLines(*data);
   while (at < dataLines.size() && at < lines.size() && lines[at] == dataLines[at] &&
          !lines[at].empty())
     ++at;
@@ -105,14 +98,14 @@ bool ReadSquares(RunPart& part, std::string& error) {
     int64_t retention = -1;
     const size_t minAt = at;
     if (part.MinRetention < part.MaxRetention &&
-        (!squareview::ReadSquareBlock(lines, at, "min", h.Order, retention, part.MinCells, part.MinLevels) ||
+        (!formats::ReadSquareBlock(lines, at, "min", h.Order, retention, part.MinCells, part.MinLevels) ||
          retention != part.MinRetention)) {
       error = part.SquaresFile + ": expected the minimum square of retention " +
               rt::IntText(part.MinRetention) + " after line " + std::to_string(at);
       return false;
     }
     const size_t maxAt = at;
-    if (!squareview::ReadSquareBlock(lines, at, "max", h.Order, retention, part.MaxCells, part.MaxLevels) ||
+    if (!formats::ReadSquareBlock(lines, at, "max", h.Order, retention, part.MaxCells, part.MaxLevels) ||
         retention != part.MaxRetention) {
       error = part.SquaresFile + ": expected the maximum square of retention " +
               rt::IntText(part.MaxRetention) + " after line " + std::to_string(at);
@@ -141,7 +134,7 @@ bool ReadSquares(RunPart& part, std::string& error) {
 // The lines after the classes: each name once (Piece once per range), no
 // other line. Fills the part's totals and ranges; returns the fault, worded
 // to follow the file's name.
-std::optional<std::string> ReadTotals(const std::vector<std::string>& lines, size_t start,
+std::optional<std::string> ReadTotals(const std::vector<std::string_view>& lines, size_t start,
                                       RunPart& part) {
   static const std::set<std::string, std::less<>> kOnce = {
       "Squares", "Total", "Minimum", "Maximum", "Lake", "Range", "Seed"};
@@ -149,29 +142,28 @@ std::optional<std::string> ReadTotals(const std::vector<std::string>& lines, siz
   std::optional<std::pair<int64_t, int64_t>> range;
   std::optional<uint64_t> seed;
   for (size_t at = start; at < lines.size(); ++at) {
-    const std::string& line = lines[at];
+    const std::string_view line = lines[at];
     const size_t comma = line.find(',');
-    const std::string name = line.substr(0, comma);
-    const std::string_view value =
-        comma == std::string::npos ? std::string_view() : std::string_view(line).substr(comma + 1);
+    const std::string_view name = line.substr(0, comma);
+    const std::string_view value = comma == std::string::npos ? std::string_view() : line.substr(comma + 1);
     if (name == "Census")
       return " is a census of all squares of its kind (" + std::string(value) +
              "), complete in itself: it cannot be merged with surveys or other censuses";
     const bool once = kOnce.contains(name);
-    if ((once && !seen.insert(name).second) || (!once && name != "Piece") || comma == std::string::npos)
-      return ", " + LineText(at) + ": unexpected '" + line.substr(0, 40) + "' among the totals";
+    if ((once && !seen.emplace(name).second) || (!once && name != "Piece") || comma == std::string::npos)
+      return ", " + LineText(at) + ": unexpected '" + std::string(line.substr(0, 40)) + "' among the totals";
     bool ok = true;
     if (name == "Squares") {
-      const auto count = squareview::PaddedNumber(value);
-      ok = count && *count >= 0 && !value.starts_with(' ');
+      const auto count = formats::WholeNumber(value);
+      ok = count && *count >= 0;
       if (ok) part.Squares = *count;
     } else if (name == "Total") {
       const auto total = ExactTotal::FromText(value);
       ok = total.has_value();
       if (ok) part.Total = *total;
     } else if (name == "Minimum" || name == "Maximum") {
-      const auto retention = squareview::PaddedNumber(value);
-      ok = retention && *retention >= -1 && !value.starts_with(' ');
+      const auto retention = formats::WholeNumber(value);
+      ok = retention && *retention >= -1;
       if (ok) (name == "Minimum" ? part.MinRetention : part.MaxRetention) = *retention;
     } else if (name == "Lake") {
       ok = value == "0" || value == "1";
@@ -180,16 +172,16 @@ std::optional<std::string> ReadTotals(const std::vector<std::string>& lines, siz
       range = SquareNumbers(value);
       ok = range.has_value();
     } else if (name == "Seed") {
-      seed = SeedNumber(value);
+      seed = formats::SeedNumber(value);
       ok = seed.has_value();
     } else {  // Piece,SEED,A..B
       const size_t split = value.find(',');
-      const auto pieceSeed = split == std::string_view::npos ? std::nullopt : SeedNumber(value.substr(0, split));
+      const auto pieceSeed = split == std::string_view::npos ? std::nullopt : formats::SeedNumber(value.substr(0, split));
       const auto numbers = split == std::string_view::npos ? std::nullopt : SquareNumbers(value.substr(split + 1));
       ok = pieceSeed && numbers;
       if (ok) part.Pieces.push_back({*pieceSeed, numbers->first, numbers->second});
     }
-    if (!ok) return ", " + LineText(at) + ": a bad value in '" + line.substr(0, 60) + "'";
+    if (!ok) return ", " + LineText(at) + ": a bad value in '" + std::string(line.substr(0, 60)) + "'";
   }
   for (const char* name : {"Squares", "Total", "Minimum", "Maximum", "Lake"})
     if (!seen.contains(name))
@@ -264,10 +256,10 @@ std::optional<RunPart> ReadRunPart(const std::string& dataFile, const std::strin
   RunPart part;
   part.DataFile = dataFile;
   part.SquaresFile = squaresFile;
-  const std::optional<std::string> text = ReadText(dataFile, kMaxDataFileBytes, error);
+  const std::optional<std::string> text = ReadText(dataFile, formats::kMaxDataFileBytes, error);
   if (!text) return std::nullopt;
   std::string fault;
-  std::optional<HistogramData> histogram = ParseHistogramData(*text, fault);
+  std::optional<HistogramData> histogram = formats::ParseHistogramData(*text, fault);
   if (!histogram) {
     error = dataFile + ", " + fault;
     return std::nullopt;
@@ -276,7 +268,7 @@ std::optional<RunPart> ReadRunPart(const std::string& dataFile, const std::strin
 
   // The totals follow the third empty line: after the parameters, the
   // average and the classes.
-  const std::vector<std::string> lines = squareview::FileLines(*text);
+  const std::vector<std::string_view> lines = formats::FileLines(*text);
   size_t start = 0;
   for (int empties = 0; start < lines.size() && empties < 3; ++start)
     if (lines[start].empty()) ++empties;

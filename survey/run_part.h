@@ -12,7 +12,7 @@
 
 #include "survey/exact_total.h"
 #include "survey/histogram_data.h"
-#include "squareview/squares_file.h"
+#include "formats/squares_file.h"
 #include "survey/survey_state.h"
 
 namespace survey {

@@ -64,7 +64,7 @@ TEST_F(BatchResultSets, AStopInTheWritePhaseKeepsTheWholeSet) {
         std::_Exit(98);
       rt::ConsoleRuntime console({.program = "tarnquist"});
       survey::Tarnquist program(console);
-      program.PictureWriter = [&console, signal](const survey::HistogramData&, const std::string&,
+      program.PictureWriter = [&console, signal](const formats::HistogramData&, const std::string&,
                                                  std::string& png, std::string&) {
         kill(getpid(), signal);
         while (console.StopSignal() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));

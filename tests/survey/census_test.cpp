@@ -27,7 +27,7 @@ using survey::CensusExtreme;
 using survey::CensusTally;
 using survey::CensusWorkers;
 using survey::ExactTotal;
-using survey::ParseHistogramData;
+using formats::ParseHistogramData;
 
 constexpr int kOrder = 4, kCells = 16, kSum = 34;
 
