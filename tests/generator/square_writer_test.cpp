@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/square_writer.h"
 #include "generator/file_length.h"
-#include "generator/square_writer.h"
 #include "runtime/file_channels.h"
 #include "runtime/numbers.h"
 #include "runtime/random.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-using generator::SquareWriter;
+using formats::SquareWriter;
 using generator_test::ReadWholeFile;
 
 // Cells from 1, as the square state holds them.
@@ -142,7 +142,7 @@ TEST(MorvaneSquareText, EachSquareWritesOnlyItsOwnBytes) {
   constexpr size_t kGuard = 24;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "order " << c.order << ", highest " << c.high);
-    generator::SquareText text;
+    formats::SquareText text;
     text.Prepare(c.order, c.high, ',');
     const size_t bytes = static_cast<size_t>(text.SquareBytes());
     rt::RandomSource random(static_cast<uint64_t>(c.high));
