@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "formats/squares_file.h"
 #include "formats/text_fields.h"
@@ -13,7 +14,79 @@ namespace {
 
 constexpr int64_t kClassTarget = 10000;
 
+// "A..B" with 0 <= A <= B.
+std::optional<std::pair<int64_t, int64_t>> SquareNumbers(std::string_view text) {
+  const size_t dots = text.find("..");
+  if (dots == std::string_view::npos) return std::nullopt;
+  const auto first = WholeNumber(text.substr(0, dots)), last = WholeNumber(text.substr(dots + 2));
+  if (!first || !last || *first < 0 || *last < *first) return std::nullopt;
+  return std::make_pair(*first, *last);
+}
+
+std::string LineText(size_t at) { return "line " + std::to_string(at + 1); }
+
 }  // namespace
+
+std::optional<std::string> ReadRunTotals(const std::vector<std::string_view>& lines, size_t start,
+                                         RunTotals& totals) {
+  static const std::set<std::string, std::less<>> kOnce = {
+      "Squares", "Total", "Minimum", "Maximum", "Lake", "Range", "Seed"};
+  std::set<std::string, std::less<>> seen;
+  std::optional<std::pair<int64_t, int64_t>> range;
+  std::optional<uint64_t> seed;
+  for (size_t at = start; at < lines.size(); ++at) {
+    const std::string_view line = lines[at];
+    const size_t comma = line.find(',');
+    const std::string_view name = line.substr(0, comma);
+    const std::string_view value = comma == std::string::npos ? std::string_view() : line.substr(comma + 1);
+    if (name == "Census")
+      return " is a census of all squares of its kind (" + std::string(value) +
+             "), complete in itself: it cannot be merged with surveys or other censuses";
+    const bool once = kOnce.contains(name);
+    if ((once && !seen.emplace(name).second) || (!once && name != "Piece") || comma == std::string::npos)
+      return ", " + LineText(at) + ": unexpected '" + std::string(line.substr(0, 40)) + "' among the totals";
+    bool ok = true;
+    if (name == "Squares") {
+      const auto count = WholeNumber(value);
+      ok = count && *count >= 0;
+      if (ok) totals.Squares = *count;
+    } else if (name == "Total") {
+      const auto total = ExactTotal::FromText(value);
+      ok = total.has_value();
+      if (ok) totals.Total = *total;
+    } else if (name == "Minimum" || name == "Maximum") {
+      const auto retention = WholeNumber(value);
+      ok = retention && *retention >= -1;
+      if (ok) (name == "Minimum" ? totals.Minimum : totals.Maximum) = *retention;
+    } else if (name == "Lake") {
+      ok = value == "0" || value == "1";
+      totals.Lake = value == "1";
+    } else if (name == "Range") {
+      range = SquareNumbers(value);
+      ok = range.has_value();
+    } else if (name == "Seed") {
+      seed = SeedNumber(value);
+      ok = seed.has_value();
+    } else {  // Piece,SEED,A..B
+      const size_t split = value.find(',');
+      const auto pieceSeed = split == std::string_view::npos ? std::nullopt : SeedNumber(value.substr(0, split));
+      const auto numbers = split == std::string_view::npos ? std::nullopt : SquareNumbers(value.substr(split + 1));
+      ok = pieceSeed && numbers;
+      if (ok) totals.Pieces.push_back({*pieceSeed, numbers->first, numbers->second});
+    }
+    if (!ok) return ", " + LineText(at) + ": a bad value in '" + std::string(line.substr(0, 60)) + "'";
+  }
+  for (const char* name : {"Squares", "Total", "Minimum", "Maximum", "Lake"})
+    if (!seen.contains(name))
+      return " has no totals (Squares, Total, Minimum, Maximum, Lake after its classes); only data "
+             "files written with them can be merged";
+  if (range.has_value() != seed.has_value() || (range && !totals.Pieces.empty()))
+    return ": its squares are named by Range and Seed together, or by Piece lines";
+  if (range) totals.Pieces.push_back({*seed, range->first, range->second});
+  totals.OneRange = range.has_value();
+  return std::nullopt;
+}
+
 
 std::string HistogramData::KindText() const {
   static constexpr const char* kModes[] = {"random", "distinct", "consecutive"};
@@ -74,6 +147,30 @@ bool WriteDataHead(rt::Runtime& rt, int channel, const core::SquareState& square
 bool WriteDataClass(rt::Runtime& rt, int channel, int64_t label, int64_t count, const std::string& S) {
   return rt.WriteNumber(channel, static_cast<double>(label)) && rt.WriteText(channel, S) &&
          rt.WriteLine(channel, rt::IntText(count));
+}
+
+bool WriteRunTotals(rt::Runtime& rt, int channel, const RunTotals& totals, const std::string& S,
+                    int32_t order) {
+  bool ok = rt.WriteLine(channel) && rt.WriteLine(channel, "Squares" + S + rt::IntText(totals.Squares)) &&
+            rt.WriteLine(channel, "Total" + S + totals.Total.Text()) &&
+            rt.WriteLine(channel, "Minimum" + S + rt::IntText(totals.Minimum)) &&
+            rt.WriteLine(channel, "Maximum" + S + rt::IntText(totals.Maximum)) &&
+            rt.WriteLine(channel, "Lake" + S + (totals.Lake ? "1" : "0"));
+  if (ok && totals.OneRange && !totals.Pieces.empty()) {
+    const SquareRange& range = totals.Pieces.front();
+    ok = rt.WriteLine(channel, "Range" + S + rt::IntText(range.First) + ".." + rt::IntText(range.Last)) &&
+         rt.WriteLine(channel, "Seed" + S + std::to_string(range.Seed));
+  } else {
+    for (const SquareRange& piece : totals.Pieces)
+      ok = ok && rt.WriteLine(channel, "Piece" + S + std::to_string(piece.Seed) + S + rt::IntText(piece.First) +
+                                           ".." + rt::IntText(piece.Last));
+  }
+  if (ok && !totals.Census.empty()) {
+    const std::string n = rt::IntText(order);
+    ok = rt.WriteLine(channel, "Census" + S + totals.Census + S + n + "x" + n + S + "all squares") &&
+         rt.WriteLine(channel, "Up to rotation and reflection" + S + rt::IntText(totals.CensusClasses));
+  }
+  return ok;
 }
 
 std::optional<HistogramData> ParseHistogramData(std::string_view text, std::string& error) {

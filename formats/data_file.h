@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/square_state.h"
+#include "formats/exact_total.h"
 #include "runtime/runtime.h"
 
 namespace formats {
@@ -57,6 +58,41 @@ bool WriteDataHead(rt::Runtime& rt, int channel, const core::SquareState& square
 // One class: its label (written as a number, k * ClassWidth) and its count.
 bool WriteDataClass(rt::Runtime& rt, int channel, int64_t label, int64_t count,
                     const std::string& separator);
+
+// Squares First..Last of the run of Seed: where some of a run's squares came from.
+struct SquareRange {
+  uint64_t Seed = 0;
+  int64_t First = 0, Last = -1;
+  friend bool operator==(const SquareRange&, const SquareRange&) = default;
+};
+
+// The totals that follow the classes, after an empty line: "Squares",
+// "Total", "Minimum", "Maximum", "Lake", then where the squares came from
+// ("Range" and "Seed" for one range, or one "Piece" line each), and for a
+// census its "Census" and "Up to rotation and reflection" lines.
+struct RunTotals {
+  int64_t Squares = 0;
+  ExactTotal Total;
+  int64_t Minimum = -1, Maximum = -1;  // -1: no square
+  bool Lake = false;
+  // One range written as "Range" and "Seed" (OneRange), or "Piece" lines;
+  // none for a file that does not say (written before runs named them).
+  std::vector<SquareRange> Pieces;
+  bool OneRange = false;
+  std::string Census;  // a census's kind; empty: a survey
+  int64_t CensusClasses = 0;
+};
+
+// The totals of a square of order `order` (for the census line), from their
+// empty line on; false at the first line that could not be written.
+bool WriteRunTotals(rt::Runtime& rt, int channel, const RunTotals& totals, const std::string& separator,
+                    int32_t order);
+// Reads the totals from lines[start] on: each name once (Piece once per
+// range), no other line. A census's file is complete in itself and cannot be
+// merged: its Census line is the fault. Returns the fault, worded to follow
+// the file's name (" has no totals ...", ", line 12: ...").
+std::optional<std::string> ReadRunTotals(const std::vector<std::string_view>& lines, size_t start,
+                                         RunTotals& totals);
 
 // A data file lists at most about 10,000 classes of some 30 characters each;
 // anything far larger is not one.

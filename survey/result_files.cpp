@@ -65,28 +65,20 @@ double Tarnquist::RoundedAverage() const {
 }
 
 bool Tarnquist::WriteRunTotals(int channel) {
-  const std::string& S = Params.Separator;
-  bool ok = Rt.WriteLine(channel) &&
-            Rt.WriteLine(channel, "Squares" + S + rt::IntText(Run.SquaresDone)) &&
-            Rt.WriteLine(channel, "Total" + S + Run.TotalRetention.Text()) &&
-            Rt.WriteLine(channel, "Minimum" + S + rt::IntText(Run.MinRetention)) &&
-            Rt.WriteLine(channel, "Maximum" + S + rt::IntText(Run.MaxRetention)) &&
-            Rt.WriteLine(channel, "Lake" + S + ((Square.LakeFlag & 1) ? "1" : "0"));
-  if (ok && Run.RangeKnown && Run.SquaresDone > 0) {
-    ok = Rt.WriteLine(channel, "Range" + S + rt::IntText(Run.FirstSquare) + ".." +
-                                   rt::IntText(Run.FirstSquare + Run.SquaresDone - 1)) &&
-         Rt.WriteLine(channel, "Seed" + S + std::to_string(Run.Seed));
-  } else {
-    for (const SquareRange& piece : Run.Pieces)
-      ok = ok && Rt.WriteLine(channel, "Piece" + S + std::to_string(piece.Seed) + S +
-                                           rt::IntText(piece.First) + ".." + rt::IntText(piece.Last));
-  }
-  if (ok && !Run.Census.empty()) {
-    const std::string n = rt::IntText(Square.Order);
-    ok = Rt.WriteLine(channel, "Census" + S + Run.Census + S + n + "x" + n + S + "all squares") &&
-         Rt.WriteLine(channel, "Up to rotation and reflection" + S + rt::IntText(Run.CensusClasses));
-  }
-  return ok;
+  formats::RunTotals totals;
+  totals.Squares = Run.SquaresDone;
+  totals.Total = Run.TotalRetention;
+  totals.Minimum = Run.MinRetention;
+  totals.Maximum = Run.MaxRetention;
+  totals.Lake = (Square.LakeFlag & 1) != 0;
+  totals.OneRange = Run.RangeKnown && Run.SquaresDone > 0;
+  if (totals.OneRange)
+    totals.Pieces = {{Run.Seed, Run.FirstSquare, Run.FirstSquare + Run.SquaresDone - 1}};
+  else
+    totals.Pieces = Run.Pieces;
+  totals.Census = Run.Census;
+  totals.CensusClasses = Run.CensusClasses;
+  return formats::WriteRunTotals(Rt, channel, totals, Params.Separator, Square.Order);
 }
 
 bool Tarnquist::WriteDataFile() {

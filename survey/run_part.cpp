@@ -1,7 +1,6 @@
 #include "survey/run_part.h"
 
 #include <algorithm>
-#include <set>
 
 #include "formats/text_fields.h"
 #include "retention/water_levels.h"
@@ -19,15 +18,6 @@ std::optional<std::string> ReadText(const std::string& path, size_t maxBytes, st
   std::optional<std::string> text = rt::ReadWholeFile(path, maxBytes, reason);
   if (!text) error = "cannot read " + path + ": " + reason;
   return text;
-}
-
-// "A..B" with 0 <= A <= B.
-std::optional<std::pair<int64_t, int64_t>> SquareNumbers(std::string_view text) {
-  const size_t dots = text.find("..");
-  if (dots == std::string_view::npos) return std::nullopt;
-  const auto first = formats::WholeNumber(text.substr(0, dots)), last = formats::WholeNumber(text.substr(dots + 2));
-  if (!first || !last || *first < 0 || *last < *first) return std::nullopt;
-  return std::make_pair(*first, *last);
 }
 
 std::string LineText(size_t at) { return "line " + std::to_string(at + 1); }
@@ -131,68 +121,6 @@ bool ReadSquares(RunPart& part, std::string& error) {
   return true;
 }
 
-// The lines after the classes: each name once (Piece once per range), no
-// other line. Fills the part's totals and ranges; returns the fault, worded
-// to follow the file's name.
-std::optional<std::string> ReadTotals(const std::vector<std::string_view>& lines, size_t start,
-                                      RunPart& part) {
-  static const std::set<std::string, std::less<>> kOnce = {
-      "Squares", "Total", "Minimum", "Maximum", "Lake", "Range", "Seed"};
-  std::set<std::string, std::less<>> seen;
-  std::optional<std::pair<int64_t, int64_t>> range;
-  std::optional<uint64_t> seed;
-  for (size_t at = start; at < lines.size(); ++at) {
-    const std::string_view line = lines[at];
-    const size_t comma = line.find(',');
-    const std::string_view name = line.substr(0, comma);
-    const std::string_view value = comma == std::string::npos ? std::string_view() : line.substr(comma + 1);
-    if (name == "Census")
-      return " is a census of all squares of its kind (" + std::string(value) +
-             "), complete in itself: it cannot be merged with surveys or other censuses";
-    const bool once = kOnce.contains(name);
-    if ((once && !seen.emplace(name).second) || (!once && name != "Piece") || comma == std::string::npos)
-      return ", " + LineText(at) + ": unexpected '" + std::string(line.substr(0, 40)) + "' among the totals";
-    bool ok = true;
-    if (name == "Squares") {
-      const auto count = formats::WholeNumber(value);
-      ok = count && *count >= 0;
-      if (ok) part.Squares = *count;
-    } else if (name == "Total") {
-      const auto total = ExactTotal::FromText(value);
-      ok = total.has_value();
-      if (ok) part.Total = *total;
-    } else if (name == "Minimum" || name == "Maximum") {
-      const auto retention = formats::WholeNumber(value);
-      ok = retention && *retention >= -1;
-      if (ok) (name == "Minimum" ? part.MinRetention : part.MaxRetention) = *retention;
-    } else if (name == "Lake") {
-      ok = value == "0" || value == "1";
-      part.Lake = value == "1" ? 1 : 0;
-    } else if (name == "Range") {
-      range = SquareNumbers(value);
-      ok = range.has_value();
-    } else if (name == "Seed") {
-      seed = formats::SeedNumber(value);
-      ok = seed.has_value();
-    } else {  // Piece,SEED,A..B
-      const size_t split = value.find(',');
-      const auto pieceSeed = split == std::string_view::npos ? std::nullopt : formats::SeedNumber(value.substr(0, split));
-      const auto numbers = split == std::string_view::npos ? std::nullopt : SquareNumbers(value.substr(split + 1));
-      ok = pieceSeed && numbers;
-      if (ok) part.Pieces.push_back({*pieceSeed, numbers->first, numbers->second});
-    }
-    if (!ok) return ", " + LineText(at) + ": a bad value in '" + std::string(line.substr(0, 60)) + "'";
-  }
-  for (const char* name : {"Squares", "Total", "Minimum", "Maximum", "Lake"})
-    if (!seen.contains(name))
-      return " has no totals (Squares, Total, Minimum, Maximum, Lake after its classes); only data "
-             "files written with them can be merged";
-  if (range.has_value() != seed.has_value() || (range && !part.Pieces.empty()))
-    return ": its squares are named by Range and Seed together, or by Piece lines";
-  if (range) part.Pieces.push_back({*seed, range->first, range->second});
-  return std::nullopt;
-}
-
 // The totals against the classes: the count, the extremes in the first and
 // last class that holds squares, the exact total within what those classes
 // allow, the ranges' squares.
@@ -204,7 +132,7 @@ std::optional<std::string> TotalsFault(const RunPart& part) {
     return "its classes count " + rt::IntText(counted) + " squares, its totals " + rt::IntText(part.Squares);
   const int64_t w = h.ClassWidth;
   if (part.Squares == 0) {
-    if (part.MinRetention != -1 || part.MaxRetention != -1 || !(part.Total == ExactTotal()))
+    if (part.MinRetention != -1 || part.MaxRetention != -1 || !(part.Total == formats::ExactTotal()))
       return std::string("it has no squares, but a minimum, maximum or total");
     return std::nullopt;
   }
@@ -232,7 +160,7 @@ std::optional<std::string> TotalsFault(const RunPart& part) {
   if (total < low || total > high)
     return "its total " + part.Total.Text() + " is not what its classes can add up to";
   int64_t inRanges = 0;
-  for (const SquareRange& piece : part.Pieces)
+  for (const formats::SquareRange& piece : part.Pieces)
     if (__builtin_add_overflow(inRanges, piece.Last - piece.First + 1, &inRanges)) inRanges = -1;
   if (!part.Pieces.empty() && inRanges != part.Squares)
     return "its ranges hold " + rt::IntText(inRanges) + " squares, its totals " + rt::IntText(part.Squares);
@@ -272,10 +200,17 @@ std::optional<RunPart> ReadRunPart(const std::string& dataFile, const std::strin
   size_t start = 0;
   for (int empties = 0; start < lines.size() && empties < 3; ++start)
     if (lines[start].empty()) ++empties;
-  if (const auto totals = ReadTotals(lines, start, part)) {
-    error = dataFile + *totals;
+  formats::RunTotals totals;
+  if (const auto fault = formats::ReadRunTotals(lines, start, totals)) {
+    error = dataFile + *fault;
     return std::nullopt;
   }
+  part.Squares = totals.Squares;
+  part.Total = totals.Total;
+  part.MinRetention = totals.Minimum;
+  part.MaxRetention = totals.Maximum;
+  part.Lake = totals.Lake ? 1 : 0;
+  part.Pieces = std::move(totals.Pieces);
   if (const auto totals = TotalsFault(part)) {
     error = dataFile + ": " + *totals;
     return std::nullopt;

@@ -112,7 +112,7 @@ TEST_F(Recording, FirstSquareIsBothExtremesAndTiesKeepTheEarliest) {
   EXPECT_EQ(p.Run.MinRetention, 3);
   EXPECT_EQ(p.Run.MinCells[1], 4);
   EXPECT_EQ(p.Run.MinWaterLevel[5], 99);
-  EXPECT_EQ(p.Run.TotalRetention, survey::ExactTotal(5 + 7 + 7 + 3 + 3));
+  EXPECT_EQ(p.Run.TotalRetention, formats::ExactTotal(5 + 7 + 7 + 3 + 3));
 }
 
 struct RangeCase {
@@ -138,7 +138,7 @@ TEST_P(ListedClasses, DataFileListsClassesFromFirstToLast) {
   p.Run.MinRetention = c.minimum;
   p.Run.MaxRetention = c.maximum;
   p.Run.SquaresDone = 3;
-  p.Run.TotalRetention = survey::ExactTotal(2 * c.minimum + c.maximum);
+  p.Run.TotalRetention = formats::ExactTotal(2 * c.minimum + c.maximum);
   p.Run.DataFileName = "classes.csv";
   ASSERT_TRUE(p.WriteDataFile());
 

@@ -105,7 +105,7 @@ TEST_P(SeededRun, FilesMatchAnIndependentRecomputation) {
     if (maximum < 0 || retention > maximum) maximum = retention, maxCells = square.Cells;
     if (minimum < 0 || retention < minimum) minimum = retention, minCells = square.Cells;
   }
-  EXPECT_EQ(p.Run.TotalRetention, survey::ExactTotal(total));
+  EXPECT_EQ(p.Run.TotalRetention, formats::ExactTotal(total));
 
   std::vector<std::string> data = ParameterBlock(s);
   const double average = std::round(static_cast<double>(total) / count * 1000.0) / 1000.0;

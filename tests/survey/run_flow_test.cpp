@@ -357,9 +357,9 @@ TEST_F(RunFlow, LargestRunOfMaximalSquaresKeepsTheTotalAndAverageExact) {
   p.Square.LakeFiller = &FillMaximalSquare;
   // retention * count by doubling, from the type's own additions.
   auto times = [retention](int64_t count) {
-    survey::ExactTotal sum;
+    formats::ExactTotal sum;
     for (int bit = 62; bit >= 0; --bit) {
-      sum.Add(survey::ExactTotal(sum));
+      sum.Add(formats::ExactTotal(sum));
       if ((count >> bit) & 1) sum.Add(retention);
     }
     return sum;
