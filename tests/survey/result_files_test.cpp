@@ -188,17 +188,8 @@ TEST_F(ResultFiles, SearchRunWritesMagicSquaresOfTheChosenNumbers) {
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i] != "min" && lines[i] != "max") continue;
     ++blocks;
-    std::vector<int32_t> cells(n * n + 1), depths(n * n + 1);
-    for (int pass = 0; pass < 2; ++pass)
-      for (int r = 0; r < n; ++r) {
-        std::stringstream row(lines[i + 2 + r + pass * (n + 2)]);
-        std::string field;
-        std::getline(row, field, ',');
-        for (int c = 1; c <= n; ++c) {
-          std::getline(row, field, ',');
-          (pass == 0 ? cells : depths)[r * n + c] = std::stoi(field);
-        }
-      }
+    std::vector<int32_t> cells;
+    const std::vector<int32_t> depths = BlockDepths(ReadAll(p.Run.SquaresFileName), i, n, cells);
     // Numbers 10..25, every line adding up to 4 * 10 + 30.
     std::vector<int32_t> sorted(cells.begin() + 1, cells.end());
     std::sort(sorted.begin(), sorted.end());

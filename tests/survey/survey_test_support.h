@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/squares_file.h"
+#include "formats/text_fields.h"
 #include "runtime/script/scripted_runtime.h"
 #include "survey/tarnquist.h"
 
@@ -156,6 +158,24 @@ inline std::string ReadAll(const std::string& path) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
+}
+
+// The "min" or "max" block of a squares file's text that starts at line
+// `at` (from 0), read by the file's own reader: its cells (1..n*n, as
+// written) and the water depth of each. A block that is not whole fails the
+// test.
+inline std::vector<int32_t> BlockDepths(const std::string& text, size_t at, int n,
+                                        std::vector<int32_t>& cells) {
+  const std::vector<std::string_view> lines = formats::FileLines(text);
+  std::vector<int32_t> levels;
+  int64_t retention = -1;
+  const std::string_view name = at < lines.size() ? lines[at] : std::string_view();
+  const size_t start = at;
+  EXPECT_TRUE(formats::ReadSquareBlock(lines, at, name, n, retention, cells, levels))
+      << "the block from line " << start + 1 << " is not whole";
+  std::vector<int32_t> depths(cells.size(), 0);
+  for (size_t p = 1; p < cells.size() && p < levels.size(); ++p) depths[p] = levels[p] - cells[p];
+  return depths;
 }
 
 inline void WriteAll(const std::string& path, const std::string& text) {
