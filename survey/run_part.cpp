@@ -201,8 +201,8 @@ std::optional<RunPart> ReadRunPart(const std::string& dataFile, const std::strin
   for (int empties = 0; start < lines.size() && empties < 3; ++start)
     if (lines[start].empty()) ++empties;
   formats::RunTotals totals;
-  if (const auto fault = formats::ReadRunTotals(lines, start, totals)) {
-    error = dataFile + *fault;
+  if (const auto unreadable = formats::ReadRunTotals(lines, start, totals)) {
+    error = dataFile + *unreadable;
     return std::nullopt;
   }
   part.Squares = totals.Squares;
@@ -211,8 +211,8 @@ std::optional<RunPart> ReadRunPart(const std::string& dataFile, const std::strin
   part.MaxRetention = totals.Maximum;
   part.Lake = totals.Lake ? 1 : 0;
   part.Pieces = std::move(totals.Pieces);
-  if (const auto totals = TotalsFault(part)) {
-    error = dataFile + ": " + *totals;
+  if (const auto mismatch = TotalsFault(part)) {
+    error = dataFile + ": " + *mismatch;
     return std::nullopt;
   }
   if (!squaresFile.empty() && !ReadSquares(part, error)) return std::nullopt;

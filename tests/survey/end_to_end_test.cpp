@@ -90,14 +90,14 @@ TEST(EndToEnd, RealWindowRunWritesBothResultFiles) {
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5), block);
   const int n = 6;
   int blocks = 0;
-  for (size_t i = 5; i < lines.size(); ++i) {
-    if (lines[i] != "min" && lines[i] != "max") continue;
+  for (size_t at = 5; at < lines.size(); ++at) {
+    if (lines[at] != "min" && lines[at] != "max") continue;
     ++blocks;
     std::vector<int32_t> cells;
-    const std::vector<int32_t> depths = BlockDepths(ReadAll(squares[0]), i, n, cells);
+    const std::vector<int32_t> depths = BlockDepths(ReadAll(squares[0]), at, n, cells);
     const std::vector<int64_t> level = ReferenceLevels(cells, n);
     for (int q = 1; q <= n * n; ++q) EXPECT_EQ(depths[q], level[q] - cells[q]);
-    EXPECT_EQ(lines[i + 1], std::to_string(ReferenceRetention(cells, n)));
+    EXPECT_EQ(lines[at + 1], std::to_string(ReferenceRetention(cells, n)));
   }
   EXPECT_EQ(blocks, 2);
 }

@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SeededCase{"LakeRowsColumns", Seeded(3, 3, "12", "1", "0", "6")},
                       SeededCase{"DefaultsWidthFive", Seeded(3, 0, "15", "1", "225", "700")},
                       SeededCase{"OneSquare", Seeded(1, 0, "6", "5", "50", "1")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 using ResultFiles = SurveyFlow;
 
@@ -326,7 +326,7 @@ TEST_P(BlockedFile, AlertNamesTheFileAndTheOtherFileAndTheTimeLineFollow) {
 
 INSTANTIATE_TEST_SUITE_P(Files, BlockedFile,
                          ::testing::Values(BlockedCase{"Data", true}, BlockedCase{"Squares", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A full disk, made with a file-size limit in a child process: the writes fail
 // part way, both files are reported, each with the system's reason, and

@@ -191,8 +191,8 @@ TEST_F(RunFlow, ShownExtremesAreTheRecordedOnes) {
     for (int r = 0; r < n; ++r) {
       std::string maxRow = " ", minRow = " ";
       for (int col = 1; col <= n; ++col) {
-        maxRow += " " + rt::PadNumber(run.MaxCells[r * n + col], width);
-        minRow += " " + rt::PadNumber(run.MinCells[r * n + col], width);
+        (maxRow += ' ') += rt::PadNumber(run.MaxCells[r * n + col], width);
+        (minRow += ' ') += rt::PadNumber(run.MinCells[r * n + col], width);
       }
       EXPECT_EQ(Row(9 + r), maxRow);
       EXPECT_EQ(Row(n + 11 + r), minRow);
