@@ -16,7 +16,7 @@
 namespace {
 
 using formats::SquareWriter;
-using generator_test::ReadWholeFile;
+using generator_test::ReadAll;
 
 // Cells from 1, as the square state holds them.
 std::vector<int32_t> FromOne(std::vector<int32_t> cells) {
@@ -75,7 +75,7 @@ TEST(MorvaneSquareWriter, ExamplesByteForByte) {
     ASSERT_TRUE(writer.WriteSquare(square.data()));
     ASSERT_TRUE(writer.WriteSquare(square.data()));
     ASSERT_TRUE(writer.Close());
-    EXPECT_EQ(ReadWholeFile("out.csv"), c.text + c.text);
+    EXPECT_EQ(ReadAll("out.csv"), c.text + c.text);
     EXPECT_EQ(writer.SquaresWritten(), 2);
     EXPECT_FALSE(files.IsOpen(2));
   }
@@ -123,7 +123,7 @@ TEST(MorvaneSquareWriter, ManyBuffersMatchTheFieldByFieldText) {
     }
     ASSERT_TRUE(writer.Close());
     const std::string expected = ReferenceText(squares, c.order, writer.Digits(), c.separator);
-    const std::string text = ReadWholeFile("many.csv");
+    const std::string text = ReadAll("many.csv");
     ASSERT_EQ(text.size(), expected.size()) << "order " << c.order;
     EXPECT_TRUE(text == expected) << "order " << c.order;
     EXPECT_EQ(static_cast<int64_t>(text.size()), writer.SquareBytes() * c.squares);
@@ -175,7 +175,7 @@ TEST(MorvaneSquareWriter, NoSquaresGiveAnEmptyFileAndCloseTwiceIsHarmless) {
   EXPECT_TRUE(writer.Close());
   EXPECT_TRUE(writer.Close());
   EXPECT_TRUE(files.Exists("empty.csv"));
-  EXPECT_EQ(ReadWholeFile("empty.csv"), "");
+  EXPECT_EQ(ReadAll("empty.csv"), "");
 }
 
 TEST(MorvaneSquareWriter, AFileThatCannotBeCreatedIsReportedWithTheSystemsReason) {

@@ -15,13 +15,6 @@ void WriteSettings(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) out << line << "\r\n";
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::vector<std::string> SquareFiles() {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(".")) {

@@ -8,6 +8,7 @@
 
 #include "core/square_state.h"
 #include "formats/square_reader.h"
+#include "tests/support/read_all.h"
 
 namespace generator {
 class Morvane;
@@ -19,7 +20,7 @@ using Square = std::vector<int64_t>;  // row by row, from 0
 
 // Writes "Morvane.ini" in the current folder, one line per text.
 void WriteSettings(const std::vector<std::string>& lines);
-std::string ReadWholeFile(const std::string& path);
+using test_support::ReadAll;
 // Names of the files "Squares *.csv" in the current folder.
 std::vector<std::string> SquareFiles();
 

@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using generator_test::ParsedFile;
 using generator_test::ParseSquareFile;
-using generator_test::ReadWholeFile;
+using generator_test::ReadAll;
 using generator_test::RunSquares;
 using generator_test::SquareFiles;
 using generator_test::WriteSettings;
@@ -252,7 +252,7 @@ struct ThreadedRun {
   }
   std::string File() const {
     const auto files = SquareFiles();
-    return files.size() == 1 ? ReadWholeFile(files[0]) : std::string("(no single file)");
+    return files.size() == 1 ? ReadAll(files[0]) : std::string("(no single file)");
   }
   std::string Row(int row) const { return std::string(rt.Screen().RowText(row)); }
 };

@@ -18,6 +18,7 @@
 #include "formats/text_fields.h"
 #include "runtime/script/scripted_runtime.h"
 #include "survey/tarnquist.h"
+#include "tests/support/read_all.h"
 
 namespace survey_test {
 
@@ -135,10 +136,7 @@ class SurveyFlow : public ::testing::Test {
 
 // The lines of a file written with "\r\n" line ends.
 inline std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
+  const std::string text = test_support::ReadAll(path);
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {
@@ -153,12 +151,7 @@ inline std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
+using test_support::ReadAll;
 
 // The "min" or "max" block of a squares file's text that starts at line
 // `at` (from 0), read by the file's own reader: its cells (1..n*n, as
