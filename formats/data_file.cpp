@@ -29,8 +29,8 @@ std::string LineText(size_t at) { return "line " + std::to_string(at + 1); }
 
 std::optional<std::string> ReadRunTotals(const std::vector<std::string_view>& lines, size_t start,
                                          RunTotals& totals) {
-  static const std::set<std::string, std::less<>> kOnce = {
-      "Squares", "Total", "Minimum", "Maximum", "Lake", "Range", "Seed"};
+  static const std::set<std::string, std::less<>> kOnce = {"Squares", "Total", "Minimum", "Maximum",
+                                                           "Lake",    "Range", "Seed"};
   std::set<std::string, std::less<>> seen;
   std::optional<std::pair<int64_t, int64_t>> range;
   std::optional<uint64_t> seed;
@@ -38,13 +38,16 @@ std::optional<std::string> ReadRunTotals(const std::vector<std::string_view>& li
     const std::string_view line = lines[at];
     const size_t comma = line.find(',');
     const std::string_view name = line.substr(0, comma);
-    const std::string_view value = comma == std::string::npos ? std::string_view() : line.substr(comma + 1);
+    const std::string_view value =
+        comma == std::string::npos ? std::string_view() : line.substr(comma + 1);
     if (name == "Census")
       return " is a census of all squares of its kind (" + std::string(value) +
              "), complete in itself: it cannot be merged with surveys or other censuses";
     const bool once = kOnce.contains(name);
-    if ((once && !seen.emplace(name).second) || (!once && name != "Piece") || comma == std::string::npos)
-      return ", " + LineText(at) + ": unexpected '" + std::string(line.substr(0, 40)) + "' among the totals";
+    if ((once && !seen.emplace(name).second) || (!once && name != "Piece") ||
+        comma == std::string::npos)
+      return ", " + LineText(at) + ": unexpected '" + std::string(line.substr(0, 40)) +
+             "' among the totals";
     bool ok = true;
     if (name == "Squares") {
       const auto count = WholeNumber(value);
@@ -69,12 +72,15 @@ std::optional<std::string> ReadRunTotals(const std::vector<std::string_view>& li
       ok = seed.has_value();
     } else {  // Piece,SEED,A..B
       const size_t split = value.find(',');
-      const auto pieceSeed = split == std::string_view::npos ? std::nullopt : SeedNumber(value.substr(0, split));
-      const auto numbers = split == std::string_view::npos ? std::nullopt : SquareNumbers(value.substr(split + 1));
+      const auto pieceSeed =
+          split == std::string_view::npos ? std::nullopt : SeedNumber(value.substr(0, split));
+      const auto numbers =
+          split == std::string_view::npos ? std::nullopt : SquareNumbers(value.substr(split + 1));
       ok = pieceSeed && numbers;
       if (ok) totals.Pieces.push_back({*pieceSeed, numbers->first, numbers->second});
     }
-    if (!ok) return ", " + LineText(at) + ": a bad value in '" + std::string(line.substr(0, 60)) + "'";
+    if (!ok)
+      return ", " + LineText(at) + ": a bad value in '" + std::string(line.substr(0, 60)) + "'";
   }
   for (const char* name : {"Squares", "Total", "Minimum", "Maximum", "Lake"})
     if (!seen.contains(name))
@@ -87,12 +93,11 @@ std::optional<std::string> ReadRunTotals(const std::vector<std::string_view>& li
   return std::nullopt;
 }
 
-
 std::string HistogramData::KindText() const {
   static constexpr const char* kModes[] = {"random", "distinct", "consecutive"};
   const std::string n = rt::IntText(Order);
-  std::string text = n + "x" + n + ", " + kModes[std::clamp(NumberMode, 0, 2)] +
-                     " numbers from " + rt::IntText(LowNumber) + " to " + rt::IntText(HighNumber);
+  std::string text = n + "x" + n + ", " + kModes[std::clamp(NumberMode, 0, 2)] + " numbers from " +
+                     rt::IntText(LowNumber) + " to " + rt::IntText(HighNumber);
   std::vector<const char*> magic;
   if (MagicLines & 1) magic.push_back("rows");
   if (MagicLines & 2) magic.push_back("columns");
@@ -102,7 +107,8 @@ std::string HistogramData::KindText() const {
     text += magic[i];
   }
   if (Lake) text += ", with a lake";
-  if (!Census.empty()) text += Census == "associative" ? ", associative, all squares" : ", all squares";
+  if (!Census.empty())
+    text += Census == "associative" ? ", associative, all squares" : ", all squares";
   return text;
 }
 
@@ -144,31 +150,37 @@ bool WriteDataHead(rt::Runtime& rt, int channel, const core::SquareState& square
          rt.WriteNumberLine(channel, average) && rt.WriteLine(channel);
 }
 
-bool WriteDataClass(rt::Runtime& rt, int channel, int64_t label, int64_t count, const std::string& S) {
+bool WriteDataClass(rt::Runtime& rt, int channel, int64_t label, int64_t count,
+                    const std::string& S) {
   return rt.WriteNumber(channel, static_cast<double>(label)) && rt.WriteText(channel, S) &&
          rt.WriteLine(channel, rt::IntText(count));
 }
 
 bool WriteRunTotals(rt::Runtime& rt, int channel, const RunTotals& totals, const std::string& S,
                     int32_t order) {
-  bool ok = rt.WriteLine(channel) && rt.WriteLine(channel, "Squares" + S + rt::IntText(totals.Squares)) &&
+  bool ok = rt.WriteLine(channel) &&
+            rt.WriteLine(channel, "Squares" + S + rt::IntText(totals.Squares)) &&
             rt.WriteLine(channel, "Total" + S + totals.Total.Text()) &&
             rt.WriteLine(channel, "Minimum" + S + rt::IntText(totals.Minimum)) &&
             rt.WriteLine(channel, "Maximum" + S + rt::IntText(totals.Maximum)) &&
             rt.WriteLine(channel, "Lake" + S + (totals.Lake ? "1" : "0"));
   if (ok && totals.OneRange && !totals.Pieces.empty()) {
     const SquareRange& range = totals.Pieces.front();
-    ok = rt.WriteLine(channel, "Range" + S + rt::IntText(range.First) + ".." + rt::IntText(range.Last)) &&
+    ok = rt.WriteLine(channel,
+                      "Range" + S + rt::IntText(range.First) + ".." + rt::IntText(range.Last)) &&
          rt.WriteLine(channel, "Seed" + S + std::to_string(range.Seed));
   } else {
     for (const SquareRange& piece : totals.Pieces)
-      ok = ok && rt.WriteLine(channel, "Piece" + S + std::to_string(piece.Seed) + S + rt::IntText(piece.First) +
-                                           ".." + rt::IntText(piece.Last));
+      ok = ok &&
+           rt.WriteLine(channel, "Piece" + S + std::to_string(piece.Seed) + S +
+                                     rt::IntText(piece.First) + ".." + rt::IntText(piece.Last));
   }
   if (ok && !totals.Census.empty()) {
     const std::string n = rt::IntText(order);
-    ok = rt.WriteLine(channel, "Census" + S + totals.Census + S + n + "x" + n + S + "all squares") &&
-         rt.WriteLine(channel, "Up to rotation and reflection" + S + rt::IntText(totals.CensusClasses));
+    ok =
+        rt.WriteLine(channel, "Census" + S + totals.Census + S + n + "x" + n + S + "all squares") &&
+        rt.WriteLine(channel,
+                     "Up to rotation and reflection" + S + rt::IntText(totals.CensusClasses));
   }
   return ok;
 }
@@ -180,10 +192,13 @@ std::optional<HistogramData> ParseHistogramData(std::string_view text, std::stri
     error = "line " + std::to_string(at + 1) + ": expected " + std::string(expected);
     return std::nullopt;
   };
-  auto line = [&]() -> std::string_view { return at < lines.size() ? lines[at] : std::string_view(); };
+  auto line = [&]() -> std::string_view {
+    return at < lines.size() ? lines[at] : std::string_view();
+  };
 
   HistogramData data;
-  auto integerLine = [&](std::string_view name, int64_t low, int64_t high) -> std::optional<int64_t> {
+  auto integerLine = [&](std::string_view name, int64_t low,
+                         int64_t high) -> std::optional<int64_t> {
     const std::optional<std::string_view> field = NamedField(line(), name);
     if (!field) return std::nullopt;
     const std::optional<int64_t> value = WholeNumber(*field);
@@ -198,7 +213,8 @@ std::optional<HistogramData> ParseHistogramData(std::string_view text, std::stri
 
   static constexpr std::string_view kModes[] = {"random", "distinct", "consecutive"};
   const std::optional<std::string_view> mode = NamedField(line(), "Numbers");
-  const auto* found = mode ? std::find(std::begin(kModes), std::end(kModes), *mode) : std::end(kModes);
+  const auto* found =
+      mode ? std::find(std::begin(kModes), std::end(kModes), *mode) : std::end(kModes);
   if (found == std::end(kModes)) return fail("Numbers, and random, distinct or consecutive");
   data.NumberMode = static_cast<int32_t>(found - std::begin(kModes));
   ++at;
@@ -244,7 +260,8 @@ std::optional<HistogramData> ParseHistogramData(std::string_view text, std::stri
   // follows (the run's totals) only the lake line is read here.
   data.ClassWidth = HistogramClassWidth(data.Order, data.LowNumber, data.HighNumber);
   const int64_t inner = data.Order - 2;
-  const int64_t topLabel = ((data.HighNumber - data.LowNumber) * inner * inner / data.ClassWidth + 1) * data.ClassWidth;
+  const int64_t topLabel =
+      ((data.HighNumber - data.LowNumber) * inner * inner / data.ClassWidth + 1) * data.ClassWidth;
   for (; at < lines.size() && !line().empty(); ++at) {
     const std::string_view entry = line();
     const size_t comma = entry.find(',');
@@ -255,19 +272,22 @@ std::optional<HistogramData> ParseHistogramData(std::string_view text, std::stri
     if (!label || !count || *count < 0) {
       return fail("a class: its label and its count of squares, two whole numbers");
     }
-    const int64_t expected = data.Classes.empty() ? *label : data.Classes.back().Label + data.ClassWidth;
+    const int64_t expected =
+        data.Classes.empty() ? *label : data.Classes.back().Label + data.ClassWidth;
     if (*label != expected || *label < 0 || *label % data.ClassWidth != 0) {
       return fail("the class label " + rt::IntText(expected < 0 ? 0 : expected) +
                   " (classes of width " + rt::IntText(data.ClassWidth) + " in order)");
     }
     if (*label > topLabel) {
-      return fail("a class label up to " + rt::IntText(topLabel) + ", the most water squares of this kind hold");
+      return fail("a class label up to " + rt::IntText(topLabel) +
+                  ", the most water squares of this kind hold");
     }
     data.Classes.push_back({*label, *count});
   }
   for (; at < lines.size(); ++at) {
     if (NamedField(line(), "Lake") == std::optional<std::string_view>("1")) data.Lake = true;
-    if (const auto census = NamedField(line(), "Census")) data.Census = std::string(census->substr(0, census->find(',')));
+    if (const auto census = NamedField(line(), "Census"))
+      data.Census = std::string(census->substr(0, census->find(',')));
   }
   return data;
 }

@@ -85,8 +85,8 @@ struct RunTotals {
 
 // The totals of a square of order `order` (for the census line), from their
 // empty line on; false at the first line that could not be written.
-bool WriteRunTotals(rt::Runtime& rt, int channel, const RunTotals& totals, const std::string& separator,
-                    int32_t order);
+bool WriteRunTotals(rt::Runtime& rt, int channel, const RunTotals& totals,
+                    const std::string& separator, int32_t order);
 // Reads the totals from lines[start] on: each name once (Piece once per
 // range), no other line. A census's file is complete in itself and cannot be
 // merged: its Census line is the fault. Returns the fault, worded to follow

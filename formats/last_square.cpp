@@ -32,7 +32,8 @@ std::optional<LastSquare> ParseLastSquare(std::string_view text) {
   square.Order = n;
   square.Cells.assign(static_cast<size_t>(n) * n + 1, 0);
   for (int32_t r = 1; r <= n; ++r) {
-    const std::vector<std::string_view> fields = TrimmedFields(lines[block + 1 + static_cast<size_t>(r)]);
+    const std::vector<std::string_view> fields =
+        TrimmedFields(lines[block + 1 + static_cast<size_t>(r)]);
     if (fields.size() != static_cast<size_t>(n) + 1 || !fields[0].empty()) return std::nullopt;
     for (int32_t c = 1; c <= n; ++c) {
       const std::optional<int64_t> value = WholeNumber(fields[static_cast<size_t>(c)]);

@@ -12,7 +12,7 @@ namespace formats {
 
 struct ParsedFile {
   bool ok = false;
-  std::string error;  // where the text left the format
+  std::string error;                          // where the text left the format
   std::vector<std::vector<int64_t>> squares;  // each row by row, from 0
 };
 
