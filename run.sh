@@ -6,7 +6,8 @@
 #   ./run.sh package                            build the Debian package into build/
 #
 # Installs whatever Debian packages the build needs and are missing (with sudo
-# when not root), then builds in Release mode into build/ beside this script.
+# when not root), then builds in Release mode into build/ beside this script;
+# WS_WERROR=ON in the environment makes every warning an error (as CI does).
 set -euo pipefail
 
 readonly SOURCE_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -53,7 +54,7 @@ install_missing_packages() {
 }
 
 build() {
-  cmake -S "${SOURCE_DIR}" -B "${BUILD_DIR}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S "${SOURCE_DIR}" -B "${BUILD_DIR}" -DCMAKE_BUILD_TYPE=Release ${WS_WERROR:+-DWS_WERROR="${WS_WERROR}"} >/dev/null
   cmake --build "${BUILD_DIR}" -j "$(nproc)" "$@"
 }
 

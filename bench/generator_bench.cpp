@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "core/run_blocks.h"
+#include "formats/square_writer.h"
 #include "generator/morvane.h"
-#include "generator/square_writer.h"
 #include "parallel/available_cores.h"
 #include "runtime/file_channels.h"
 #include "runtime/numbers.h"
@@ -57,7 +57,7 @@ const std::vector<std::vector<int32_t>>& Squares() {
 // The squares' texts, as the workers format them.
 const std::vector<std::string>& Texts() {
   static const std::vector<std::string> texts = [] {
-    generator::SquareText text;
+    formats::SquareText text;
     text.Prepare(kOrder, kHigh, ';');
     std::vector<std::string> all;
     for (const auto& cells : Squares()) {
@@ -74,7 +74,7 @@ const std::vector<std::string>& Texts() {
 // square without magic lines.
 void BM_SquareText_Order1000(benchmark::State& state) {
   const auto& squares = Squares();
-  generator::SquareText text;
+  formats::SquareText text;
   text.Prepare(kOrder, kHigh, ';');
   std::vector<char> out(static_cast<size_t>(text.SquareBytes()));
   int64_t made = 0;
@@ -95,7 +95,7 @@ void BM_SquareWriter_Order1000(benchmark::State& state) {
   const std::string path = BenchFile("writer");
   const auto& texts = Texts();
   rt::FileChannels files;
-  generator::SquareWriter writer;
+  formats::SquareWriter writer;
   writer.Prepare(kOrder, kHigh, ';');
   int64_t squaresWritten = 0;
   for (auto _ : state) {
@@ -223,7 +223,7 @@ void BM_Job_Order100AllLinesSequential(benchmark::State& state) {
     if (outcome.how != rt::RunEnd::Returned) state.SkipWithError("the preparation did not finish");
     core::SquareState& square = program.Square;
     square.Random = &random;
-    generator::SquareWriter& writer = program.Writer;
+    formats::SquareWriter& writer = program.Writer;
     writer.Prepare(square.Order, square.HighNumber, ';');
     std::vector<char> text(static_cast<size_t>(writer.SquareBytes()));
     if (!writer.Open(rt.Files(), 2, program.Run.OutputFileName)) state.SkipWithError("no file");

@@ -4,6 +4,7 @@
 // events.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "generator/morvane.h"
@@ -125,6 +126,7 @@ void Morvane::EndWithSquareFileClosed() {
   if (!CloseSquareFile() && open) ReportFileFailure();
   Rt.CloseWindow(1);
   Rt.EndProgram();
+  std::abort();  // not reached: EndProgram does not return
 }
 
 }  // namespace generator

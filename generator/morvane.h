@@ -14,10 +14,10 @@
 
 #include "core/square_state.h"
 #include "dialog/dialog_engine.h"
+#include "formats/square_writer.h"
 #include "generator/batch_request.h"
 #include "generator/generator_state.h"
 #include "generator/square_workers.h"
-#include "generator/square_writer.h"
 #include "runtime/console/console_runtime.h"
 #include "runtime/runtime.h"
 
@@ -69,7 +69,7 @@ class Morvane {
   core::SquareState Square;
   dialog::DialogEngine Dlg;
   RunState Run;
-  SquareWriter Writer;
+  formats::SquareWriter Writer;
   SquareWorkers Workers;
 
  private:

@@ -44,7 +44,7 @@
 #include <vector>
 
 #include "core/square_state.h"
-#include "generator/square_text.h"
+#include "formats/square_text.h"
 #include "parallel/worker_pool.h"
 #include "runtime/random.h"
 
@@ -92,7 +92,7 @@ class SquareWorkers {
   // numbers, magic lines), formatted as `text` does, on `threads` workers
   // (never more than there are squares without magic lines, where nobody can
   // help). Stops an earlier run first.
-  void Start(const core::SquareState& options, const SquareText& text, uint64_t seed,
+  void Start(const core::SquareState& options, const formats::SquareText& text, uint64_t seed,
              int threads, int64_t count);
 
   // The next square in square order once it is ready, waiting at most `wait`;
@@ -229,7 +229,7 @@ class SquareWorkers {
   std::vector<std::unique_ptr<Maker>> makers_;
   std::unique_ptr<Slot[]> slots_;
   int64_t slotCount_ = 0;
-  SquareText text_;
+  formats::SquareText text_;
   size_t squareBytes_ = 0;
   int64_t slotSquares_ = 1;     // squares a slot holds
   bool plain_ = true;           // no magic lines: one attempt per square

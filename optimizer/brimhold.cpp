@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "optimizer/start_square.h"
+#include "formats/last_square.h"
 #include "runtime/console/console_runtime.h"
 #include "runtime/console/json_summary.h"
 #include "runtime/numbers.h"
@@ -87,9 +87,9 @@ int Brimhold::RunBatch(const RunParameters& parameters, std::string_view startFi
   Rt.SetHandlers({[this] { Win_1_Close(); }, {}, {}});
   // A start file that cannot be used is refused as a bad settings file is
   // (status 2), before anything is written.
-  std::optional<StartSquare> start;
+  std::optional<formats::LastSquare> start;
   if (!startFile.empty()) {
-    start = ReadStartSquare(std::string(startFile));
+    start = formats::ReadLastSquare(std::string(startFile));
     if (!start) {
       progress("cannot read a square from " + std::string(startFile));
       return rt::kStatusRefused;

@@ -21,7 +21,7 @@
 #include "retention/water_levels.h"
 #include "runtime/runtime.h"
 #include "squareview/coloured_square.h"
-#include "squareview/squares_file.h"
+#include "formats/squares_file.h"
 
 namespace rt {
 class ConsoleRuntime;
@@ -105,7 +105,7 @@ class Brimhold {
   core::SquareState Square;
   dialog::DialogEngine Dlg;
   squareview::ColouredSquare Display;
-  squareview::SquareGridWriter Grid;
+  formats::SquareGridWriter Grid;
 
   std::unique_ptr<BestSquare> Best;
   std::unique_ptr<SearchTeam> Team;
@@ -117,7 +117,7 @@ class Brimhold {
   // Draws the best square as "... squares.png" beside its squares file;
   // supplied by main(), since drawing needs the window system's painting.
   // Returns false with the reason; `written` takes the name it took.
-  std::function<bool(const squareview::WetSquare& square, const std::string& caption,
+  std::function<bool(const formats::WetSquare& square, const std::string& caption,
                      const std::string& path, std::string& reason, std::string* written)>
       PictureWriter;
   // The window run's --seed and --threads, when given on the command line.

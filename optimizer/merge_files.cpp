@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "formats/text_fields.h"
 #include "optimizer/brimhold.h"
 #include "runtime/console/console_runtime.h"
 #include "runtime/file_channels.h"
@@ -23,24 +24,25 @@ struct Candidate {
 
 // The parameter block of a squares file of 1..n*n: its order and kind; the
 // fault otherwise.
-std::optional<std::string> ReadParameters(const std::vector<std::string>& lines, size_t& at, int32_t& order,
+std::optional<std::string> ReadParameters(const std::vector<std::string_view>& lines, size_t& at, int32_t& order,
                                           MagicKind& kind) {
   int magic = 0;
   std::optional<int64_t> n, from, to;
   bool consecutive = false;
   for (; at < lines.size() && !lines[at].empty(); ++at) {
-    const std::string& line = lines[at];
+    const std::string_view line = lines[at];
     const size_t comma = line.find(',');
-    const std::string name = line.substr(0, comma), value = comma == std::string::npos ? "" : line.substr(comma + 1);
-    if (name == "Order") n = squareview::PaddedNumber(value);
+    const std::string_view name = line.substr(0, comma),
+                           value = comma == std::string::npos ? "" : line.substr(comma + 1);
+    if (name == "Order") n = formats::PaddedWholeNumber(value);
     else if (name == "Numbers") consecutive = value == "consecutive";
-    else if (name == "From") from = squareview::PaddedNumber(value);
-    else if (name == "To") to = squareview::PaddedNumber(value);
+    else if (name == "From") from = formats::PaddedWholeNumber(value);
+    else if (name == "To") to = formats::PaddedWholeNumber(value);
     else if (line == "Magic,Rows") magic |= 1;
     else if (line == "Magic,Columns") magic |= 2;
     else if (line == "Magic,Diagonals") magic |= 4;
     else if (line == "Magic,Associative") magic |= 8;
-    else return "line " + std::to_string(at + 1) + ": unexpected '" + line.substr(0, 40) + "' among the parameters";
+    else return "line " + std::to_string(at + 1) + ": unexpected '" + std::string(line.substr(0, 40)) + "' among the parameters";
   }
   if (!n || *n < kMinOrder || *n > kMaxOrder)
     return std::string("its order is not one of Brimhold's, 4 to 30");
@@ -63,12 +65,12 @@ int Brimhold::MergeFiles(const std::string& outFolder, const std::vector<std::st
   std::map<std::pair<int32_t, int>, Candidate> best;
   for (const std::string& file : files) {
     std::string reason;
-    const std::optional<std::string> text = rt::ReadWholeFile(file, squareview::kMaxSquaresFileBytes, reason);
+    const std::optional<std::string> text = rt::ReadWholeFile(file, formats::kMaxSquaresFileBytes, reason);
     if (!text) {
       console.Complain("cannot read " + file + ": " + reason);
       return rt::kStatusRefused;
     }
-    const std::vector<std::string> lines = squareview::FileLines(*text);
+    const std::vector<std::string_view> lines = formats::FileLines(*text);
     size_t at = 0;
     int32_t n = 0;
     MagicKind kind = MagicKind::Magic;
@@ -79,17 +81,17 @@ int Brimhold::MergeFiles(const std::string& outFolder, const std::vector<std::st
     std::vector<Candidate> squares;
     std::optional<uint64_t> seed;
     for (; at < lines.size(); ++at) {
-      const std::string& line = lines[at];
+      const std::string_view line = lines[at];
       if (line.empty()) continue;
-      if (line.starts_with("Seed,")) {
-        seed = rt::TextValue(line.substr(5)) ? std::optional<uint64_t>(std::stoull(line.substr(5))) : std::nullopt;
+      if (const auto seedText = formats::NamedField(line, "Seed")) {
+        seed = formats::SeedNumber(*seedText);
         continue;
       }
       Candidate square{file, -1, {}, std::nullopt};
       std::vector<int32_t> levels;
       const size_t start = at;
       if ((line != "min" && line != "max") ||
-          !squareview::ReadSquareBlock(lines, at, line, n, square.retention, square.cells, levels)) {
+          !formats::ReadSquareBlock(lines, at, line, n, square.retention, square.cells, levels)) {
         console.Complain(file + ", line " + std::to_string(start + 1) + ": expected a whole min or max block");
         return rt::kStatusRefused;
       }

@@ -10,7 +10,7 @@ bool Brimhold::WriteSquaresFile() {
   const std::string separator = ",";
   // A new file: a name that is taken gets " (2)"... and SquaresFileName the name it took.
   bool ok = Rt.OpenFile(ch, rt::FileMode::CreatingWhole, SquaresFileName) &&
-            squareview::WriteParameterBlock(Rt, ch, Square, separator,
+            formats::WriteParameterBlock(Rt, ch, Square, separator,
                                             Params.Kind == MagicKind::Associative ? "Associative" : "");
   // Without a magic square the file holds the parameter block only.
   if (ok && shownRetention_ >= 0) {

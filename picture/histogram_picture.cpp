@@ -61,7 +61,7 @@ struct Bar {
 
 }  // namespace
 
-QImage DrawHistogram(const survey::HistogramData& h) {
+QImage DrawHistogram(const formats::HistogramData& h) {
   QImage image(kHistogramWidth, kHistogramHeight, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
@@ -210,13 +210,13 @@ QImage DrawHistogram(const survey::HistogramData& h) {
   return image;
 }
 
-bool WriteHistogramPicture(const survey::HistogramData& histogram, const std::string& path,
+bool WriteHistogramPicture(const formats::HistogramData& histogram, const std::string& path,
                            std::string& reason, std::string* written) {
   const OffscreenPainting painting;
   return WritePng(DrawHistogram(histogram), path, reason, written);
 }
 
-bool EncodeHistogramPicture(const survey::HistogramData& histogram, const std::string&,
+bool EncodeHistogramPicture(const formats::HistogramData& histogram, const std::string&,
                             std::string& png, std::string& reason) {
   const OffscreenPainting painting;
   return EncodePng(DrawHistogram(histogram), png, reason);

@@ -15,13 +15,13 @@ inline constexpr int kHistogramWidth = 1000;
 inline constexpr int kHistogramHeight = 600;
 
 // Needs a Qt GUI application (see OffscreenPainting).
-QImage DrawHistogram(const survey::HistogramData& histogram);
+QImage DrawHistogram(const formats::HistogramData& histogram);
 // DrawHistogram written as a new PNG file (see WritePng; `written` gets its
 // name). Works with or without a Qt application.
-bool WriteHistogramPicture(const survey::HistogramData& histogram, const std::string& path,
+bool WriteHistogramPicture(const formats::HistogramData& histogram, const std::string& path,
                            std::string& reason, std::string* written = nullptr);
 // DrawHistogram as the bytes of a PNG file; a survey::HistogramPictureWriter.
-bool EncodeHistogramPicture(const survey::HistogramData& histogram, const std::string& path,
+bool EncodeHistogramPicture(const formats::HistogramData& histogram, const std::string& path,
                             std::string& png, std::string& reason);
 
 }  // namespace picture

@@ -3,14 +3,14 @@
 #include <ostream>
 
 #include "picture/histogram_picture.h"
-#include "survey/histogram_data.h"
+#include "formats/data_file.h"
 
 namespace picture {
 
 int PlotDataFile(const std::string& program, const std::string& dataFile, std::ostream& out,
                  std::ostream& err) {
   std::string error;
-  const std::optional<survey::HistogramData> histogram = survey::ReadHistogramData(dataFile, error);
+  const std::optional<formats::HistogramData> histogram = formats::ReadHistogramData(dataFile, error);
   if (!histogram) {
     err << program << ": " << dataFile << ": " << error << "\n";
     return 2;

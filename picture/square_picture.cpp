@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <ostream>
 
-#include "optimizer/start_square.h"
+#include "formats/last_square.h"
 #include "picture/offscreen_painting.h"
 #include "picture/png_file.h"
 #include "retention/water_levels.h"
 #include "runtime/file_channels.h"
 #include "runtime/numbers.h"
 #include "squareview/coloured_square.h"
-#include "squareview/squares_file.h"
+#include "formats/squares_file.h"
 
 namespace picture {
 namespace {
@@ -42,7 +42,7 @@ std::string KindOf(const std::string& text) {
 
 }  // namespace
 
-QImage DrawSquare(const squareview::WetSquare& square, const std::string& caption) {
+QImage DrawSquare(const formats::WetSquare& square, const std::string& caption) {
   const int n = square.Order;
   // Cells large enough for their numbers, the square at most about 1200 pixels.
   const int digits = std::max(square.Width, 1);
@@ -93,7 +93,7 @@ QImage DrawSquare(const squareview::WetSquare& square, const std::string& captio
   return image;
 }
 
-bool WriteSquarePicture(const squareview::WetSquare& square, const std::string& caption,
+bool WriteSquarePicture(const formats::WetSquare& square, const std::string& caption,
                         const std::string& path, std::string& reason, std::string* written) {
   const OffscreenPainting painting;
   return WritePng(DrawSquare(square, caption), path, reason, written);
@@ -103,12 +103,12 @@ int DrawSquaresFileCommand(const std::string& program, const std::string& path,
                            const std::string& squaresFile, std::ostream& out, std::ostream& err) {
   std::string reason;
   const std::optional<std::string> text =
-      rt::ReadWholeFile(squaresFile, squareview::kMaxSquaresFileBytes, reason);
+      rt::ReadWholeFile(squaresFile, formats::kMaxSquaresFileBytes, reason);
   if (!text) {
     err << program << ": cannot read " << squaresFile << ": " << reason << "\n";
     return 2;
   }
-  const std::optional<optimizer::StartSquare> square = optimizer::ParseStartSquare(*text);
+  const std::optional<formats::LastSquare> square = formats::ParseLastSquare(*text);
   if (!square) {
     err << program << ": " << squaresFile << " holds no complete square\n";
     return 2;

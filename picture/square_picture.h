@@ -7,15 +7,15 @@
 
 #include <QImage>
 
-#include "squareview/wet_square.h"
+#include "formats/wet_square.h"
 
 namespace picture {
 
 // Needs a Qt GUI application (see OffscreenPainting).
-QImage DrawSquare(const squareview::WetSquare& square, const std::string& caption);
+QImage DrawSquare(const formats::WetSquare& square, const std::string& caption);
 // DrawSquare written as a PNG file under a name that replaces no file; false
 // with the reason when it could not be.
-bool WriteSquarePicture(const squareview::WetSquare& square, const std::string& caption,
+bool WriteSquarePicture(const formats::WetSquare& square, const std::string& caption,
                         const std::string& path, std::string& reason, std::string* written = nullptr);
 
 // brimhold --picture FILE.png SQUARESFILE: the last square of a squares file

@@ -9,33 +9,39 @@
 // Method: a priority flood from the border whose queue is a bucket queue over
 // integer keys. Cells are taken in ascending key order; the first time a cell
 // is reached from a taken cell of level Z, its final level is max(Z, height),
-// so every cell enters the queue exactly once and no entry goes stale. A cell
-// that floods at the current level goes into the bucket being emptied (a
-// stack), a higher one into the bucket of its own height.
-// - Bounded heights (span max - min below a few times the cell count, which
-//   covers consecutive numbers and small random ranges): the key is
-//   height - min, and the buckets are scanned once: O(N + span).
-// - Wide heights (random numbers up to two billion): the cells are first
-//   sorted by height with an LSD radix sort; the flood then runs on ranks
-//   (every level is the height of some cell, and ranks keep the order of
-//   heights, so the minimax path on ranks is the minimax path on heights),
-//   or on the heights themselves where two digits sort them: O(N * passes).
-// - Squares whose keys are sorted (wide heights) or are a permutation of
-//   0..N-1 (consecutive numbers) are flooded without a queue:
+// so every cell enters the queue exactly once and no entry goes stale. The
+// queue is chosen per square from its own heights, so cells outside the
+// declared number range still get their exact levels. Each method has its
+// file; every one is held equal to a plain heap flood of the tests, each
+// forced on all orders and shapes by WaterLevelsMethods.EveryMethodMatchesTheHeapFlood
+// and on thousands of seeded squares by AgainstReference.SameLevelsOnSeededSquares:
+// - Formulas (water_levels.cpp): order 3 has one interior cell, order 4 a
+//   ring of four; proved by WorkedExamples.LevelsAndRetention too.
+// - Raster scans (raster_levels.cpp), orders 5..95 first: a few passes over
+//   the square without a queue and without data-dependent branches, on the
+//   heights themselves, so wide heights need no ranking. The scans are
+//   capped; a square whose drainage winds further is flooded.
+// - Sorted work list (work_list_flood.cpp): the smallest squares (up to order
+//   6, up to 12 when the heights would need ranking), where its insertions
+//   cost less than setting up either bucket queue.
+// - Buckets (bucket_flood.cpp), bounded heights (span max - min below a few
+//   times the cell count, which covers consecutive numbers and small random
+//   ranges): the key is height - min and the buckets are scanned once,
+//   O(N + span). A cell that floods at the current level goes into the
+//   bucket being emptied (a stack), a higher one into the bucket of its own
+//   height.
+// - Ranks (ranked_heights.cpp), wide heights (random numbers up to two
+//   billion): the cells are sorted by height with an LSD radix sort; the
+//   flood runs on ranks (every level is the height of some cell, and ranks
+//   keep the order of heights, so the minimax path on ranks is the minimax
+//   path on heights), or on the heights themselves where two digits sort
+//   them: O(N * passes). WaterLevelsRange.LargeSquaresOfWideHeights and
+//   WaterLevelsRange.OrdersBeyondSixteenBitIndices take it past 16-bit cells.
+// - Sweep (sweep_flood.cpp): squares whose keys are sorted (ranks) or are a
+//   permutation of 0..N-1 (consecutive numbers) are flooded without a queue:
 //   the cells are swept in key order, and a reached cell is taken at its own
-//   key when its turn comes. This replaces the bucket pushes by a look-up in
-//   key order and takes the branches out of the neighbour tests.
-// The queue is chosen per square from its own heights, so cells outside the
-// declared number range still get their exact levels. Orders 3 and 4 use
-// closed formulas (one interior cell; a ring of four).
-// - Orders 5..95 first try raster scans (raster_levels.h): a few
-//   passes over the square without a queue and without data-dependent
-//   branches, on the heights themselves, so wide heights need no ranking.
-//   The scans are capped; a square whose drainage winds further is flooded.
-// - A sorted work list floods the smallest of those (up to 6, up to 12 when
-//   the heights would need ranking): with so few entries its insertions cost
-//   less than setting up either bucket queue.
-//
+//   key when its turn comes; WaterLevelsMethods.RepeatedKeysThatLookLikeAPermutation
+//   holds its permutation check.
 // Everything is sized once by Prepare; a square allocates nothing.
 #include <cstddef>
 #include <cstdint>

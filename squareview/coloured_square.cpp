@@ -2,7 +2,7 @@
 
 namespace squareview {
 
-void ColouredSquare::Show(rt::Runtime& rt, const WetSquare& square) {
+void ColouredSquare::Show(rt::Runtime& rt, const formats::WetSquare& square) {
   const int n = square.Order;
   const int w = square.Width;
   const int32_t* cells = square.Cells;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "runtime/runtime.h"
-#include "squareview/wet_square.h"
+#include "formats/wet_square.h"
 
 namespace squareview {
 
@@ -18,7 +18,7 @@ class ColouredSquare {
   // One screen row per square row: a blank, then per cell a blank and the
   // value right-aligned in Width columns. Processes events afterwards and
   // leaves the text colour black.
-  void Show(rt::Runtime& rt, const WetSquare& square);
+  void Show(rt::Runtime& rt, const formats::WetSquare& square);
 
  private:
   // The row text, built in place so that showing a large square again

@@ -18,7 +18,7 @@
 
 #include "parallel/worker_pool.h"
 #include "retention/census_engine.h"
-#include "survey/exact_total.h"
+#include "formats/exact_total.h"
 
 namespace survey {
 
@@ -35,7 +35,7 @@ struct CensusExtreme {
 // What the workers found: squares counted with their rotations and reflections.
 struct CensusTally {
   int64_t Squares = 0;
-  ExactTotal Total;
+  formats::ExactTotal Total;
   std::vector<int64_t> Histogram;  // by retention
   CensusExtreme Min, Max;
 };

@@ -1,40 +1,21 @@
 #pragma once
-// The retention histogram of a survey as its picture needs it: the kind of
-// square, the average and the classes. Built from a finished run or read back
-// from a retention data file, so that a picture drawn at the end of a run and
-// one drawn later from its data file are the same.
-#include <cstdint>
+// The histogram picture of a survey: how it is drawn and named. Its data,
+// HistogramData, is the retention data file's (formats/data_file.h), built
+// from a finished run or read back from the file, so that a picture drawn at
+// the end of a run and one drawn later from its data file are the same.
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "formats/data_file.h"
 
 namespace survey {
 
-struct HistogramClass {
-  int64_t Label = 0;  // k * ClassWidth, the first column of the data file
-  int64_t Count = 0;
-};
-
-struct HistogramData {
-  int32_t Order = 0;
-  int32_t NumberMode = 0;  // 0 random, 1 distinct, 2 consecutive
-  int64_t LowNumber = 0;
-  int64_t HighNumber = 0;
-  int32_t MagicLines = 0;  // bits: 1 rows, 2 columns, 4 diagonals
-  bool Lake = false;       // squares with a lake ring of the highest numbers
-  double Average = 0;      // rounded to 3 decimals, as in the data file
-  std::string Census;      // a census's kind ("magic", "semi", "associative"); empty: a survey
-  int64_t ClassWidth = 1;
-  std::vector<HistogramClass> Classes;  // consecutive classes, lowest first
-
-  // "15x15, random numbers from 1 to 225, magic rows and columns, with a lake";
-  // a census adds ", all squares" (", associative, all squares").
-  std::string KindText() const;
-  // The classes' counts added; -1 when they overflow.
-  int64_t SquareCount() const;
-};
+using formats::FirstListedClass;
+using formats::HistogramClass;
+using formats::HistogramClassWidth;
+using formats::HistogramData;
+using formats::LastListedClass;
 
 // Draws the histogram as the bytes of a PNG picture (`png`) for the file
 // `path`, which the program then writes with the rest of its result set;
@@ -43,18 +24,6 @@ struct HistogramData {
 using HistogramPictureWriter =
     std::function<bool(const HistogramData& histogram, const std::string& path, std::string& png,
                        std::string& reason)>;
-
-// Width of the histogram classes of a run: 1 while the greatest possible
-// retention, (high - low)(n - 2)^2, is at most 10,000; otherwise the first of
-// 2, 5, 10, 20, 50, ... that reaches that bound / 10,000 (rounded half to
-// even) + 1, so that a run never has more than about 10,000 classes.
-int64_t HistogramClassWidth(int32_t order, int64_t low, int64_t high);
-
-// Class k of width w holds the retentions k*w - 1 .. (k+1)*w - 2 (class 0 from
-// 0; width 1: exactly k). A finished run lists the classes from the one below
-// its minimum's class (at least 0) up to its maximum's class.
-int64_t FirstListedClass(int64_t minRetention, int64_t classWidth);
-int64_t LastListedClass(int64_t maxRetention, int64_t classWidth);
 
 // "RN-N 15x15 ... data.csv" -> "RN-N 15x15 ... histogram.png": the data file's
 // name with "histogram" for its last word "data" (or " histogram" added when
@@ -65,16 +34,5 @@ std::string HistogramPictureName(std::string_view dataFileName);
 // The clash number a result file's name took, " (2)" at the end of `name`
 // (given without its extension); empty when it has none.
 std::string_view ClashSuffix(std::string_view name);
-
-// A data file lists at most about 10,000 classes of some 30 characters each;
-// anything far larger is not one.
-inline constexpr size_t kMaxDataFileBytes = size_t{64} << 20;
-
-// Reads a retention data file. Without a value, `error` says which line is
-// wrong and what was expected there ("line 7: expected Water,Squares,Average,
-// and a number").
-std::optional<HistogramData> ReadHistogramData(const std::string& path, std::string& error);
-// The same for the file's text.
-std::optional<HistogramData> ParseHistogramData(std::string_view text, std::string& error);
 
 }  // namespace survey

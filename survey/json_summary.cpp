@@ -29,12 +29,12 @@ std::string Tarnquist::SummaryJson(std::string_view mode, int status) const {
       .Add("minimum", Run.MinRetention)
       .Add("maximum", Run.MaxRetention);
   // Seeds as strings: a JSON reader's double does not hold every 64-bit one.
-  std::vector<SquareRange> ranges = Run.Pieces;
+  std::vector<formats::SquareRange> ranges = Run.Pieces;
   if (Run.RangeKnown && Run.SquaresDone > 0)
     ranges = {{Run.Seed, Run.FirstSquare, Run.FirstSquare + Run.SquaresDone - 1}};
   if (Run.RangeKnown) summary.Add("seed", std::to_string(Run.Seed));
   std::vector<std::string> pieces;
-  for (const SquareRange& r : ranges)
+  for (const formats::SquareRange& r : ranges)
     pieces.push_back(rt::JsonObject()
                          .Add("seed", std::to_string(r.Seed))
                          .Add("first", r.First)

@@ -41,14 +41,14 @@ std::string Partner(const std::string& path, std::string_view suffix, std::strin
 void OrderParts(std::vector<RunPart>& parts) {
   std::stable_sort(parts.begin(), parts.end(), [](const RunPart& a, const RunPart& b) {
     if (a.Pieces.empty() || b.Pieces.empty()) return !a.Pieces.empty() && b.Pieces.empty();
-    const SquareRange &x = a.Pieces.front(), &y = b.Pieces.front();
+    const formats::SquareRange &x = a.Pieces.front(), &y = b.Pieces.front();
     return x.Seed != y.Seed ? x.Seed < y.Seed : x.First < y.First;
   });
 }
 
 // A range of squares and the file it came from.
 struct NamedRange {
-  SquareRange Range;
+  formats::SquareRange Range;
   const std::string* File;
 };
 
@@ -56,7 +56,7 @@ struct NamedRange {
 std::vector<NamedRange> AllRanges(const std::vector<RunPart>& parts) {
   std::vector<NamedRange> ranges;
   for (const RunPart& part : parts)
-    for (const SquareRange& range : part.Pieces) ranges.push_back({range, &part.DataFile});
+    for (const formats::SquareRange& range : part.Pieces) ranges.push_back({range, &part.DataFile});
   std::sort(ranges.begin(), ranges.end(), [](const NamedRange& a, const NamedRange& b) {
     return a.Range.Seed != b.Range.Seed ? a.Range.Seed < b.Range.Seed : a.Range.First < b.Range.First;
   });
@@ -64,8 +64,8 @@ std::vector<NamedRange> AllRanges(const std::vector<RunPart>& parts) {
 }
 
 // The ranges with neighbours of one seed joined.
-std::vector<SquareRange> JoinedRanges(const std::vector<NamedRange>& ranges) {
-  std::vector<SquareRange> joined;
+std::vector<formats::SquareRange> JoinedRanges(const std::vector<NamedRange>& ranges) {
+  std::vector<formats::SquareRange> joined;
   for (const NamedRange& r : ranges) {
     if (!joined.empty() && joined.back().Seed == r.Range.Seed && joined.back().Last + 1 == r.Range.First)
       joined.back().Last = r.Range.Last;
@@ -75,7 +75,7 @@ std::vector<SquareRange> JoinedRanges(const std::vector<NamedRange>& ranges) {
   return joined;
 }
 
-std::string RangeText(const SquareRange& r) {
+std::string RangeText(const formats::SquareRange& r) {
   return "squares " + rt::IntText(r.First) + ".." + rt::IntText(r.Last) + " of seed " + std::to_string(r.Seed);
 }
 
@@ -158,7 +158,7 @@ int Tarnquist::MergeRuns(const std::string& outFolder, const std::vector<std::st
   // A gap in one seed's squares is a valid merge, but rarely meant.
   std::vector<std::string> gaps;
   for (size_t i = 1; i < ranges.size(); ++i) {
-    const SquareRange &a = ranges[i - 1].Range, &b = ranges[i].Range;
+    const formats::SquareRange &a = ranges[i - 1].Range, &b = ranges[i].Range;
     if (a.Seed == b.Seed && b.First > a.Last + 1) gaps.push_back(RangeText({a.Seed, a.Last + 1, b.First - 1}));
   }
   for (const std::string& gap : gaps) console.Complain(gap + " are in none of the files merged");
@@ -179,7 +179,7 @@ int Tarnquist::MergeRuns(const std::string& outFolder, const std::vector<std::st
               rt::RealText(RoundedAverage()));
   const bool named = std::all_of(parts.begin(), parts.end(), [](const RunPart& p) { return !p.Pieces.empty(); });
   std::string pieces;
-  for (const SquareRange& range : JoinedRanges(ranges)) pieces += (pieces.empty() ? "" : ", ") + RangeText(range);
+  for (const formats::SquareRange& range : JoinedRanges(ranges)) pieces += (pieces.empty() ? "" : ", ") + RangeText(range);
   if (!pieces.empty()) console.Say(" Pieces: " + pieces + (named ? "" : ", and squares of runs that do not name them"));
   for (const std::string& gap : gaps) console.Say(" Gap: " + gap);
   console.Say(" " + Run.DataFileName);
@@ -210,7 +210,7 @@ void Tarnquist::LoadMergedRun(const std::vector<RunPart>& parts) {
   Run.MaxCells.assign(cells, 0);
   Run.MaxWaterLevel.assign(cells, 0);
   Run.SquaresDone = 0;
-  Run.TotalRetention = ExactTotal();
+  Run.TotalRetention = formats::ExactTotal();
   Run.MinRetention = Run.MaxRetention = -1;
   for (const RunPart& part : parts) {
     for (const HistogramClass& c : part.Histogram.Classes)
@@ -237,11 +237,11 @@ void Tarnquist::LoadMergedRun(const std::vector<RunPart>& parts) {
   // The merged files name their squares when every part does: one range as
   // a single run does, several as one piece each.
   const bool named = std::all_of(parts.begin(), parts.end(), [](const RunPart& p) { return !p.Pieces.empty(); });
-  const std::vector<SquareRange> joined = named ? JoinedRanges(AllRanges(parts)) : std::vector<SquareRange>();
+  const std::vector<formats::SquareRange> joined = named ? JoinedRanges(AllRanges(parts)) : std::vector<formats::SquareRange>();
   Run.RangeKnown = joined.size() == 1;
   Run.Seed = Run.RangeKnown ? joined.front().Seed : 0;
   Run.FirstSquare = Run.RangeKnown ? joined.front().First : 0;
-  Run.Pieces = Run.RangeKnown ? std::vector<SquareRange>() : joined;
+  Run.Pieces = Run.RangeKnown ? std::vector<formats::SquareRange>() : joined;
 }
 
 }  // namespace survey

@@ -25,17 +25,17 @@ void PartialResult::Create(int32_t cellCount, int64_t topClass, int64_t classWid
   Histogram.assign(static_cast<size_t>(std::max<int64_t>(topClass, 0)) + 1, 0);
   classWidth_ = std::max<int64_t>(classWidth, 1);
   Count = 0;
-  Total = ExactTotal();
+  Total = formats::ExactTotal();
   low_ = INT64_MAX;
   high_ = -1;
 }
 
-void PartialResult::MoveCountsInto(int64_t& count, ExactTotal& total,
+void PartialResult::MoveCountsInto(int64_t& count, formats::ExactTotal& total,
                                    std::vector<int64_t>& histogram) {
   count += Count;
   total.Add(Total);
   Count = 0;
-  Total = ExactTotal();
+  Total = formats::ExactTotal();
   for (int64_t k = low_; k <= high_; ++k) {
     int64_t& from = Histogram[static_cast<size_t>(k)];
     histogram[static_cast<size_t>(k)] += from;

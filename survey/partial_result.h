@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "survey/exact_total.h"
+#include "formats/exact_total.h"
 
 namespace survey {
 
@@ -62,10 +62,10 @@ class PartialResult {
   // against the best it has seen.
   void MoveCountsFrom(PartialResult& other);
   // Adds the count, total and histogram to the given ones and clears them here.
-  void MoveCountsInto(int64_t& count, ExactTotal& total, std::vector<int64_t>& histogram);
+  void MoveCountsInto(int64_t& count, formats::ExactTotal& total, std::vector<int64_t>& histogram);
 
   int64_t Count = 0;
-  ExactTotal Total;
+  formats::ExactTotal Total;
   std::vector<int64_t> Histogram;  // 0..topClass
   ExtremeSquare Min, Max;
 

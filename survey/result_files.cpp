@@ -56,7 +56,7 @@ void Tarnquist::WriteResultSet(bool dataFile, bool squaresFile) {
 }
 
 bool Tarnquist::WriteParameterBlock(int channel) {
-  return squareview::WriteParameterBlock(Rt, channel, Square, Params.Separator);
+  return formats::WriteParameterBlock(Rt, channel, Square, Params.Separator);
 }
 
 double Tarnquist::RoundedAverage() const {
@@ -65,28 +65,20 @@ double Tarnquist::RoundedAverage() const {
 }
 
 bool Tarnquist::WriteRunTotals(int channel) {
-  const std::string& S = Params.Separator;
-  bool ok = Rt.WriteLine(channel) &&
-            Rt.WriteLine(channel, "Squares" + S + rt::IntText(Run.SquaresDone)) &&
-            Rt.WriteLine(channel, "Total" + S + Run.TotalRetention.Text()) &&
-            Rt.WriteLine(channel, "Minimum" + S + rt::IntText(Run.MinRetention)) &&
-            Rt.WriteLine(channel, "Maximum" + S + rt::IntText(Run.MaxRetention)) &&
-            Rt.WriteLine(channel, "Lake" + S + ((Square.LakeFlag & 1) ? "1" : "0"));
-  if (ok && Run.RangeKnown && Run.SquaresDone > 0) {
-    ok = Rt.WriteLine(channel, "Range" + S + rt::IntText(Run.FirstSquare) + ".." +
-                                   rt::IntText(Run.FirstSquare + Run.SquaresDone - 1)) &&
-         Rt.WriteLine(channel, "Seed" + S + std::to_string(Run.Seed));
-  } else {
-    for (const SquareRange& piece : Run.Pieces)
-      ok = ok && Rt.WriteLine(channel, "Piece" + S + std::to_string(piece.Seed) + S +
-                                           rt::IntText(piece.First) + ".." + rt::IntText(piece.Last));
-  }
-  if (ok && !Run.Census.empty()) {
-    const std::string n = rt::IntText(Square.Order);
-    ok = Rt.WriteLine(channel, "Census" + S + Run.Census + S + n + "x" + n + S + "all squares") &&
-         Rt.WriteLine(channel, "Up to rotation and reflection" + S + rt::IntText(Run.CensusClasses));
-  }
-  return ok;
+  formats::RunTotals totals;
+  totals.Squares = Run.SquaresDone;
+  totals.Total = Run.TotalRetention;
+  totals.Minimum = Run.MinRetention;
+  totals.Maximum = Run.MaxRetention;
+  totals.Lake = (Square.LakeFlag & 1) != 0;
+  totals.OneRange = Run.RangeKnown && Run.SquaresDone > 0;
+  if (totals.OneRange)
+    totals.Pieces = {{Run.Seed, Run.FirstSquare, Run.FirstSquare + Run.SquaresDone - 1}};
+  else
+    totals.Pieces = Run.Pieces;
+  totals.Census = Run.Census;
+  totals.CensusClasses = Run.CensusClasses;
+  return formats::WriteRunTotals(Rt, channel, totals, Params.Separator, Square.Order);
 }
 
 bool Tarnquist::WriteDataFile() {
@@ -97,15 +89,12 @@ bool Tarnquist::WriteDataFile() {
     return false;
   }
   // With no square made the average is written as 0 and there are no classes.
-  bool ok = WriteParameterBlock(ch) &&
-            Rt.WriteText(ch, "Water" + S + "Squares" + S + "Average" + S) &&
-            Rt.WriteNumberLine(ch, RoundedAverage()) && Rt.WriteLine(ch);
+  bool ok = formats::WriteDataHead(Rt, ch, Square, S, RoundedAverage());
   if (ok && Run.SquaresDone > 0) {
     const int64_t kFirst = FirstListedClass(Run.MinRetention, Run.ClassWidth);
     const int64_t kLast = std::min(LastListedClass(Run.MaxRetention, Run.ClassWidth), Run.TopClass);
     for (int64_t k = kFirst; ok && k <= kLast; ++k) {
-      ok = Rt.WriteNumber(ch, static_cast<double>(k * Run.ClassWidth)) && Rt.WriteText(ch, S) &&
-           Rt.WriteLine(ch, rt::IntText(Run.RetentionHistogram[static_cast<size_t>(k)]));
+      ok = formats::WriteDataClass(Rt, ch, k * Run.ClassWidth, Run.RetentionHistogram[static_cast<size_t>(k)], S);
       if ((k & 1023) == 0) Rt.ProcessEvents();
     }
   }

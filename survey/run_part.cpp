@@ -1,9 +1,8 @@
 #include "survey/run_part.h"
 
 #include <algorithm>
-#include <charconv>
-#include <set>
 
+#include "formats/text_fields.h"
 #include "retention/water_levels.h"
 #include "runtime/file_channels.h"
 #include "runtime/numbers.h"
@@ -19,22 +18,6 @@ std::optional<std::string> ReadText(const std::string& path, size_t maxBytes, st
   std::optional<std::string> text = rt::ReadWholeFile(path, maxBytes, reason);
   if (!text) error = "cannot read " + path + ": " + reason;
   return text;
-}
-
-std::optional<uint64_t> SeedNumber(std::string_view text) {
-  uint64_t value = 0;
-  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (fault != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
-}
-
-// "A..B" with 0 <= A <= B.
-std::optional<std::pair<int64_t, int64_t>> SquareNumbers(std::string_view text) {
-  const size_t dots = text.find("..");
-  if (dots == std::string_view::npos) return std::nullopt;
-  const auto first = squareview::PaddedNumber(text.substr(0, dots)), last = squareview::PaddedNumber(text.substr(dots + 2));
-  if (!first || !last || *first < 0 || *last < *first || text[0] == ' ') return std::nullopt;
-  return std::make_pair(*first, *last);
 }
 
 std::string LineText(size_t at) { return "line " + std::to_string(at + 1); }
@@ -84,15 +67,15 @@ std::optional<std::string> SquareFault(const HistogramData& kind, const std::vec
 }
 
 bool ReadSquares(RunPart& part, std::string& error) {
-  const std::optional<std::string> text = ReadText(part.SquaresFile, squareview::kMaxSquaresFileBytes, error);
+  const std::optional<std::string> text = ReadText(part.SquaresFile, formats::kMaxSquaresFileBytes, error);
   if (!text) return false;
-  const std::vector<std::string> lines = squareview::FileLines(*text);
+  const std::vector<std::string_view> lines = formats::FileLines(*text);
   const HistogramData& h = part.Histogram;
   // The parameter block must be the data file's.
   size_t at = 0;
-  const std::optional<std::string> data = ReadText(part.DataFile, kMaxDataFileBytes, error);
+  const std::optional<std::string> data = ReadText(part.DataFile, formats::kMaxDataFileBytes, error);
   if (!data) return false;
-  const std::vector<std::string> dataLines = squareview::FileLines(*data);
+  const std::vector<std::string_view> dataLines = formats::FileLines(*data);
   while (at < dataLines.size() && at < lines.size() && lines[at] == dataLines[at] &&
          !lines[at].empty())
     ++at;
@@ -105,14 +88,14 @@ bool ReadSquares(RunPart& part, std::string& error) {
     int64_t retention = -1;
     const size_t minAt = at;
     if (part.MinRetention < part.MaxRetention &&
-        (!squareview::ReadSquareBlock(lines, at, "min", h.Order, retention, part.MinCells, part.MinLevels) ||
+        (!formats::ReadSquareBlock(lines, at, "min", h.Order, retention, part.MinCells, part.MinLevels) ||
          retention != part.MinRetention)) {
       error = part.SquaresFile + ": expected the minimum square of retention " +
               rt::IntText(part.MinRetention) + " after line " + std::to_string(at);
       return false;
     }
     const size_t maxAt = at;
-    if (!squareview::ReadSquareBlock(lines, at, "max", h.Order, retention, part.MaxCells, part.MaxLevels) ||
+    if (!formats::ReadSquareBlock(lines, at, "max", h.Order, retention, part.MaxCells, part.MaxLevels) ||
         retention != part.MaxRetention) {
       error = part.SquaresFile + ": expected the maximum square of retention " +
               rt::IntText(part.MaxRetention) + " after line " + std::to_string(at);
@@ -138,69 +121,6 @@ bool ReadSquares(RunPart& part, std::string& error) {
   return true;
 }
 
-// The lines after the classes: each name once (Piece once per range), no
-// other line. Fills the part's totals and ranges; returns the fault, worded
-// to follow the file's name.
-std::optional<std::string> ReadTotals(const std::vector<std::string>& lines, size_t start,
-                                      RunPart& part) {
-  static const std::set<std::string, std::less<>> kOnce = {
-      "Squares", "Total", "Minimum", "Maximum", "Lake", "Range", "Seed"};
-  std::set<std::string, std::less<>> seen;
-  std::optional<std::pair<int64_t, int64_t>> range;
-  std::optional<uint64_t> seed;
-  for (size_t at = start; at < lines.size(); ++at) {
-    const std::string& line = lines[at];
-    const size_t comma = line.find(',');
-    const std::string name = line.substr(0, comma);
-    const std::string_view value =
-        comma == std::string::npos ? std::string_view() : std::string_view(line).substr(comma + 1);
-    if (name == "Census")
-      return " is a census of all squares of its kind (" + std::string(value) +
-             "), complete in itself: it cannot be merged with surveys or other censuses";
-    const bool once = kOnce.contains(name);
-    if ((once && !seen.insert(name).second) || (!once && name != "Piece") || comma == std::string::npos)
-      return ", " + LineText(at) + ": unexpected '" + line.substr(0, 40) + "' among the totals";
-    bool ok = true;
-    if (name == "Squares") {
-      const auto count = squareview::PaddedNumber(value);
-      ok = count && *count >= 0 && !value.starts_with(' ');
-      if (ok) part.Squares = *count;
-    } else if (name == "Total") {
-      const auto total = ExactTotal::FromText(value);
-      ok = total.has_value();
-      if (ok) part.Total = *total;
-    } else if (name == "Minimum" || name == "Maximum") {
-      const auto retention = squareview::PaddedNumber(value);
-      ok = retention && *retention >= -1 && !value.starts_with(' ');
-      if (ok) (name == "Minimum" ? part.MinRetention : part.MaxRetention) = *retention;
-    } else if (name == "Lake") {
-      ok = value == "0" || value == "1";
-      part.Lake = value == "1" ? 1 : 0;
-    } else if (name == "Range") {
-      range = SquareNumbers(value);
-      ok = range.has_value();
-    } else if (name == "Seed") {
-      seed = SeedNumber(value);
-      ok = seed.has_value();
-    } else {  // Piece,SEED,A..B
-      const size_t split = value.find(',');
-      const auto pieceSeed = split == std::string_view::npos ? std::nullopt : SeedNumber(value.substr(0, split));
-      const auto numbers = split == std::string_view::npos ? std::nullopt : SquareNumbers(value.substr(split + 1));
-      ok = pieceSeed && numbers;
-      if (ok) part.Pieces.push_back({*pieceSeed, numbers->first, numbers->second});
-    }
-    if (!ok) return ", " + LineText(at) + ": a bad value in '" + line.substr(0, 60) + "'";
-  }
-  for (const char* name : {"Squares", "Total", "Minimum", "Maximum", "Lake"})
-    if (!seen.contains(name))
-      return " has no totals (Squares, Total, Minimum, Maximum, Lake after its classes); only data "
-             "files written with them can be merged";
-  if (range.has_value() != seed.has_value() || (range && !part.Pieces.empty()))
-    return ": its squares are named by Range and Seed together, or by Piece lines";
-  if (range) part.Pieces.push_back({*seed, range->first, range->second});
-  return std::nullopt;
-}
-
 // The totals against the classes: the count, the extremes in the first and
 // last class that holds squares, the exact total within what those classes
 // allow, the ranges' squares.
@@ -212,7 +132,7 @@ std::optional<std::string> TotalsFault(const RunPart& part) {
     return "its classes count " + rt::IntText(counted) + " squares, its totals " + rt::IntText(part.Squares);
   const int64_t w = h.ClassWidth;
   if (part.Squares == 0) {
-    if (part.MinRetention != -1 || part.MaxRetention != -1 || !(part.Total == ExactTotal()))
+    if (part.MinRetention != -1 || part.MaxRetention != -1 || !(part.Total == formats::ExactTotal()))
       return std::string("it has no squares, but a minimum, maximum or total");
     return std::nullopt;
   }
@@ -240,7 +160,7 @@ std::optional<std::string> TotalsFault(const RunPart& part) {
   if (total < low || total > high)
     return "its total " + part.Total.Text() + " is not what its classes can add up to";
   int64_t inRanges = 0;
-  for (const SquareRange& piece : part.Pieces)
+  for (const formats::SquareRange& piece : part.Pieces)
     if (__builtin_add_overflow(inRanges, piece.Last - piece.First + 1, &inRanges)) inRanges = -1;
   if (!part.Pieces.empty() && inRanges != part.Squares)
     return "its ranges hold " + rt::IntText(inRanges) + " squares, its totals " + rt::IntText(part.Squares);
@@ -264,10 +184,10 @@ std::optional<RunPart> ReadRunPart(const std::string& dataFile, const std::strin
   RunPart part;
   part.DataFile = dataFile;
   part.SquaresFile = squaresFile;
-  const std::optional<std::string> text = ReadText(dataFile, kMaxDataFileBytes, error);
+  const std::optional<std::string> text = ReadText(dataFile, formats::kMaxDataFileBytes, error);
   if (!text) return std::nullopt;
   std::string fault;
-  std::optional<HistogramData> histogram = ParseHistogramData(*text, fault);
+  std::optional<HistogramData> histogram = formats::ParseHistogramData(*text, fault);
   if (!histogram) {
     error = dataFile + ", " + fault;
     return std::nullopt;
@@ -276,16 +196,23 @@ std::optional<RunPart> ReadRunPart(const std::string& dataFile, const std::strin
 
   // The totals follow the third empty line: after the parameters, the
   // average and the classes.
-  const std::vector<std::string> lines = squareview::FileLines(*text);
+  const std::vector<std::string_view> lines = formats::FileLines(*text);
   size_t start = 0;
   for (int empties = 0; start < lines.size() && empties < 3; ++start)
     if (lines[start].empty()) ++empties;
-  if (const auto totals = ReadTotals(lines, start, part)) {
-    error = dataFile + *totals;
+  formats::RunTotals totals;
+  if (const auto unreadable = formats::ReadRunTotals(lines, start, totals)) {
+    error = dataFile + *unreadable;
     return std::nullopt;
   }
-  if (const auto totals = TotalsFault(part)) {
-    error = dataFile + ": " + *totals;
+  part.Squares = totals.Squares;
+  part.Total = totals.Total;
+  part.MinRetention = totals.Minimum;
+  part.MaxRetention = totals.Maximum;
+  part.Lake = totals.Lake ? 1 : 0;
+  part.Pieces = std::move(totals.Pieces);
+  if (const auto mismatch = TotalsFault(part)) {
+    error = dataFile + ": " + *mismatch;
     return std::nullopt;
   }
   if (!squaresFile.empty() && !ReadSquares(part, error)) return std::nullopt;

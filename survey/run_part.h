@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "survey/exact_total.h"
+#include "formats/exact_total.h"
 #include "survey/histogram_data.h"
-#include "squareview/squares_file.h"
+#include "formats/squares_file.h"
 #include "survey/survey_state.h"
 
 namespace survey {
@@ -22,12 +22,12 @@ struct RunPart {
   std::string SquaresFile;  // empty: none given
   HistogramData Histogram;
   int64_t Squares = 0;
-  ExactTotal Total;
+  formats::ExactTotal Total;
   int64_t MinRetention = -1, MaxRetention = -1;
   int32_t Lake = 0;
   // The squares' ranges ("Range" and "Seed", or one "Piece" line each);
   // empty for a file that does not say (written before runs named them).
-  std::vector<SquareRange> Pieces;
+  std::vector<formats::SquareRange> Pieces;
   // Values and water levels of the extreme squares, 1..n*n, as written
   // (the magic search's offset already added).
   std::vector<int32_t> MinCells, MinLevels, MaxCells, MaxLevels;

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "survey/exact_total.h"
+#include "formats/data_file.h"
+#include "formats/exact_total.h"
 
 namespace survey {
 
@@ -35,18 +36,11 @@ struct RunParameters {
   int32_t Threads = 0;
 };
 
-// Squares First..Last of the run of Seed: where some of a run's squares came from.
-struct SquareRange {
-  uint64_t Seed = 0;
-  int64_t First = 0, Last = -1;
-  friend bool operator==(const SquareRange&, const SquareRange&) = default;
-};
-
 struct RunState {
   int64_t MaxRetention = -1;  // -1: no square yet
   int64_t MinRetention = -1;
   int64_t CurrentRetention = 0;
-  ExactTotal TotalRetention;  // exact for any count of squares the options allow
+  formats::ExactTotal TotalRetention;  // exact for any count of squares the options allow
   // The run's seed and the number of its first square, known (RangeKnown)
   // for the squares of a seeded run; a merge of runs of different seeds has
   // neither. Square i of a run is made from block i / 1024 of the seed; the
@@ -57,7 +51,7 @@ struct RunState {
   int64_t FirstSquare = 0;
   // A merge of squares from more than one range: each range, by seed and
   // first square (written as "Piece" lines); empty otherwise.
-  std::vector<SquareRange> Pieces;
+  std::vector<formats::SquareRange> Pieces;
   int64_t SquaresDone = 0;
   double StartTime = 0;
   int32_t ProgressColumn = 7;

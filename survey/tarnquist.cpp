@@ -51,7 +51,7 @@ void Tarnquist::SetupWindow(std::string_view versionText) {
 void Tarnquist::SetDefaults() {
   Run.MaxRetention = -1;
   Run.MinRetention = -1;
-  Run.TotalRetention = ExactTotal();
+  Run.TotalRetention = formats::ExactTotal();
   Run.RunFinished = 0;
   Run.SearchMode = 0;
   Square.LakeFlag = 0;

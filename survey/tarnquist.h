@@ -20,7 +20,7 @@
 #include "survey/census_workers.h"
 #include "survey/run_part.h"
 #include "squareview/coloured_square.h"
-#include "squareview/squares_file.h"
+#include "formats/squares_file.h"
 #include "survey/histogram_data.h"
 #include "survey/survey_options.h"
 #include "survey/partial_result.h"
@@ -176,7 +176,7 @@ class Tarnquist {
   retention::MagicSearch Search;
   dialog::DialogEngine Dlg;
   squareview::ColouredSquare Display;
-  squareview::SquareGridWriter Grid;
+  formats::SquareGridWriter Grid;
   HistogramPictureWriter PictureWriter;
 
  private:

@@ -20,10 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string ReadAll(const fs::path& path) { return test_support::ReadAll(path.string()); }
 
 // The retention of a squares file's max block.
 int64_t Retention(const std::string& text) {
@@ -130,6 +127,49 @@ TEST_F(BrimholdMerge, KeepsOrdersAndKindsApartAndRefusesASquareThatDoesNotHold) 
   EXPECT_NE(refused.err.find("edited squares.csv, the square from line"), std::string::npos) << refused.err;
   EXPECT_NE(refused.err.find("it is not a magic square of 1 to 49"), std::string::npos) << refused.err;
   EXPECT_FALSE(fs::exists(folder_ / "never"));
+}
+
+// The run's seed travels with its square when the Seed line reads as one;
+// any other Seed line leaves the seed unknown (and no longer ends the merge
+// when its number is too large for 64 bits).
+TEST_F(BrimholdMerge, KeepsTheSeedOnlyWhenItsLineReadsAsOne) {
+  ASSERT_EQ(Run({"--batch", "--order", "5", "--kind", "magic", "--evaluations", "20000", "--threads",
+                 "1", "--seed", "12", "--start", "start5.csv", "--out", "run"})
+                .status,
+            0);
+  const std::vector<fs::path> run = Files(folder_ / "run", " squares.csv");
+  ASSERT_EQ(run.size(), 1u);
+  const std::string text = ReadAll(run[0]);
+  const size_t seedLine = text.find("\r\nSeed,12\r\n");
+  ASSERT_NE(seedLine, std::string::npos) << text;
+  const struct {
+    const char* line;
+    const char* kept;  // the merged file's Seed line; empty: none
+  } cases[] = {
+      {"Seed,12", "Seed,12"},
+      {"Seed,18446744073709551615", "Seed,18446744073709551615"},
+      {"Seed,18446744073709551616", ""},
+      {"Seed,99999999999999999999", ""},
+      {"Seed,1e3", ""},
+      {"Seed,-1", ""},
+      {"Seed,", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string edited = text;
+    edited.replace(seedLine + 2, std::string("Seed,12").size(), c.line);
+    fs::remove_all(folder_ / "merged");
+    std::ofstream(folder_ / "seeded squares.csv", std::ios::binary) << edited;
+    const auto merged = Run({"--merge", "merged", (folder_ / "seeded squares.csv").string()});
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    const std::vector<fs::path> out = Files(folder_ / "merged", " squares.csv");
+    ASSERT_EQ(out.size(), 1u);
+    const std::string result = ReadAll(out[0]);
+    const size_t seed = result.find("\r\nSeed,");
+    const std::string written =
+        seed == std::string::npos ? "" : result.substr(seed + 2, result.find("\r\n", seed + 2) - seed - 2);
+    EXPECT_EQ(written, c.kept);
+  }
 }
 
 }  // namespace

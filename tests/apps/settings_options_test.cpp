@@ -16,10 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::RunProgram;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadAll;
 
 struct Case {
   const char* path;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "square_test_support.h"
@@ -153,10 +154,11 @@ TEST(FillLakeSquare, Examples) {
 // Each square draws its own ring; only mode 2 with the lake flag takes the branch.
 TEST(FillLakeSquare, BranchAndFreshRings) {
   LakeRig rig(LakeOptions(20), 8);
-  std::set<std::vector<uint8_t>> rings;
+  // Rings kept as texts: GCC 12 misreads the bound of a set of vectors' memcmp.
+  std::set<std::string> rings;
   for (int k = 0; k < 20; ++k) {
     rig.square.FillSquare();
-    rings.insert(rig.square.LakeMask);
+    rings.emplace(rig.square.LakeMask.begin(), rig.square.LakeMask.end());
   }
   EXPECT_GT(rings.size(), 10u);
 

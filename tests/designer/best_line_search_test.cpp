@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{6, 15, 222, {{1, 1, 1, 1}}},
                       SearchCase{7, 15, 488, {{2, 2, 1, 1}, {2, 1, 1, 1}}},
                       SearchCase{8, 35, 946, {{2, 2, 2, 2}}}),
-    [](const ::testing::TestParamInfo<SearchCase>& info) {
-      return "Order" + std::to_string(info.param.order);
+    [](const ::testing::TestParamInfo<SearchCase>& test) {
+      return "Order" + std::to_string(test.param.order);
     });
 
 TEST(SearchBestLines, Order5CandidatesRetainTheWorkedWater) {

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {{4, 3}, {6, 7}, {2, 1}},
                        {{32, 79}, {6, 7}, {4, 3}, {2, 1}},
                        44, 90, 5991, 5767}),
-    [](const ::testing::TestParamInfo<EvaluationCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<EvaluationCase>& test) { return test.param.name; });
 
 // Tables built by random clicks (crossing lines included) obey the counting
 // identities: every line takes its length from the water area, and the cells

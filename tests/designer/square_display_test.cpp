@@ -175,9 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
                       GeometryCase{210, 150, 1},   // exactly one pixel per cell
                       GeometryCase{100, 150, 1},   // too low: still one pixel
                       GeometryCase{20, 3, 1}),     // below the margin itself
-    [](const ::testing::TestParamInfo<GeometryCase>& info) {
-      return "Height" + std::to_string(info.param.windowHeight) + "Order" +
-             std::to_string(info.param.order);
+    [](const ::testing::TestParamInfo<GeometryCase>& test) {
+      return "Height" + std::to_string(test.param.windowHeight) + "Order" +
+             std::to_string(test.param.order);
     });
 
 TEST_F(SquareDisplayTest, OnePixelCellsHaveNoGrid) {

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         ToggleCase{"SeventhLineDeletedThenAnotherAdded", 20,
                    {{{10, 9, 7, 6, 5, 4, 3}, {}, {}, {}}}, {{3, 4}, {2, 2}},
                    {{{10, 9, 7, 6, 5, 3, 1}, {}, {}, {}}}}),
-    [](const ::testing::TestParamInfo<ToggleCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ToggleCase>& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace designer

@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
     BothPrograms, ProgramDialogLayout,
     ::testing::Values(ProgramCase{"Tarnquist", &kTarnquistItems, 17, 338, 492, 136, 172},
                       ProgramCase{"Morvane", &kMorvaneItems, 14, 298, 414, 136, 132}),
-    [](const ::testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ProgramCase>& test) { return std::string(test.param.name); });
 
 // Text extents of a real font are fractions of a pixel; each is taken to the
 // nearest whole pixel before it enters a maximum.

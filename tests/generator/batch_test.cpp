@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include "runtime/console/console_runtime.h"
 #include "runtime/script/scripted_runtime.h"
 #include "support.h"
+#include "tests/support/child_run.h"
 #include "tests/support/program_run.h"
 
 #ifndef MORVANE_EXECUTABLE
@@ -25,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using generator_test::ParseSquareFile;
-using generator_test::ReadWholeFile;
+using generator_test::ReadAll;
 using generator_test::WriteSettings;
 
 std::string OnlyFile(const std::string& folder) {
@@ -77,7 +79,7 @@ TEST_F(MorvaneBatch, SameFileAsAWindowRunOfTheSameSeed) {
     const std::string batchFile = OnlyFile("batch"), windowFile = OnlyFile("window");
     ASSERT_FALSE(batchFile.empty());
     ASSERT_FALSE(windowFile.empty());
-    EXPECT_EQ(ReadWholeFile(batchFile), ReadWholeFile(windowFile));
+    EXPECT_EQ(ReadAll(batchFile), ReadAll(windowFile));
     fs::remove_all("batch");
     fs::remove_all("window");
   }
@@ -141,7 +143,7 @@ TEST_F(MorvaneBatch, AStopWithYesKeepsWholeSquaresOnly) {
   run.Signal(SIGTERM);
   const auto outcome = run.Wait(std::chrono::seconds(60));
   EXPECT_EQ(outcome.status, 143) << outcome.err;
-  const auto parsed = ParseSquareFile(ReadWholeFile(file), 1000, 7, ';');
+  const auto parsed = ParseSquareFile(ReadAll(file), 1000, 7, ';');
   EXPECT_TRUE(parsed.ok) << parsed.error;
   EXPECT_GE(parsed.squares.size(), 2u);
   EXPECT_LT(parsed.squares.size(), 500u);
@@ -161,12 +163,12 @@ TEST_F(MorvaneBatch, ATakenNameGetsTheNextNumber) {
   }
   const auto outcome = RunBatch({"--seed", "3", "--out", "shared"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  for (const std::string& blocker : blockers) EXPECT_EQ(ReadWholeFile(blocker), "another job's squares");
+  for (const std::string& blocker : blockers) EXPECT_EQ(ReadAll(blocker), "another job's squares");
   std::vector<std::string> moved;
   for (const auto& entry : fs::directory_iterator(folder_.Path() + "/shared"))
     if (entry.path().string().ends_with(" (2).csv")) moved.push_back(entry.path().string());
   ASSERT_EQ(moved.size(), 1u);
-  const auto parsed = ParseSquareFile(ReadWholeFile(moved[0]), 5, 2, ';');
+  const auto parsed = ParseSquareFile(ReadAll(moved[0]), 5, 2, ';');
   EXPECT_TRUE(parsed.ok) << parsed.error;
   EXPECT_EQ(parsed.squares.size(), 3u);
   EXPECT_NE(outcome.err.find("morvane: a file named "), std::string::npos) << outcome.err;
@@ -199,7 +201,7 @@ TEST_F(MorvaneBatch, EveryStopKeepsWholeSquaresAndSaysSo) {
     run.Signal(c.signal);
     const auto outcome = run.Wait(std::chrono::seconds(60));
     EXPECT_EQ(outcome.status, c.status) << outcome.err;
-    const auto parsed = ParseSquareFile(ReadWholeFile(file), 1000, 7, ';');
+    const auto parsed = ParseSquareFile(ReadAll(file), 1000, 7, ';');
     EXPECT_TRUE(parsed.ok) << parsed.error;
     const std::string told = std::string("morvane: stopped by ") + c.name + ": " +
                              fs::path(file).filename().string() + " keeps " +
@@ -217,7 +219,7 @@ TEST_F(MorvaneBatch, AReaderThatWentAwayEndsNothing) {
   EXPECT_EQ(run.Wait().status, 0);
   const std::string file = OnlyFile(folder_.Path() + "/piped");
   ASSERT_FALSE(file.empty());
-  EXPECT_EQ(ParseSquareFile(ReadWholeFile(file), 12, 3, ';').squares.size(), 400u);
+  EXPECT_EQ(ParseSquareFile(ReadAll(file), 12, 3, ';').squares.size(), 400u);
 }
 
 // A batch run is refused only when its estimated file does not fit, with the
@@ -238,10 +240,7 @@ TEST(MorvaneBatchSpace, OnlyAFileThatDoesNotFitIsRefused) {
     SCOPED_TRACE(c.settings[2] + " " + std::to_string(c.freeBytes));
     rt::ScopedTempFolder folder;
     WriteSettings(c.settings);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (!std::freopen("stderr.txt", "w", stderr) || !std::freopen("stdout.txt", "w", stdout))
-        std::_Exit(98);
+    const test_support::ChildEnd end = test_support::RunInChild([&c] {
       rt::ConsoleRuntime console(
           {.program = "morvane", .freeSpace = [free = c.freeBytes] { return free; }});
       generator::Morvane program(console);
@@ -249,13 +248,11 @@ TEST(MorvaneBatchSpace, OnlyAFileThatDoesNotFitIsRefused) {
       request.seed = 2;
       request.threads = 2;
       request.outFolder = "out";
-      std::_Exit(program.RunBatch(request, console));
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.status);
-    const std::string err = ReadWholeFile("stderr.txt");
+      return program.RunBatch(request, console);
+    });
+    ASSERT_TRUE(end.exited);
+    EXPECT_EQ(end.status, c.status);
+    const std::string err = ReadAll("stderr.txt");
     if (*c.told) {
       EXPECT_EQ(err.substr(0, std::string(c.told).size()), c.told) << err;
       EXPECT_TRUE(OnlyFile("out").empty());
@@ -263,7 +260,7 @@ TEST(MorvaneBatchSpace, OnlyAFileThatDoesNotFitIsRefused) {
       EXPECT_EQ(err.find("free space"), std::string::npos) << err;
       const std::string file = OnlyFile("out");
       ASSERT_FALSE(file.empty());
-      EXPECT_EQ(ParseSquareFile(ReadWholeFile(file), std::stoi(c.settings[2]),
+      EXPECT_EQ(ParseSquareFile(ReadAll(file), std::stoi(c.settings[2]),
                                 static_cast<int>(c.settings[4].size()), ';')
                     .squares.size(),
                 std::stoul(c.settings[5]));

@@ -23,7 +23,7 @@ namespace {
 
 using generator_test::MagicKinds;
 using generator_test::ParseSquareFile;
-using generator_test::ReadWholeFile;
+using generator_test::ReadAll;
 using generator_test::SquareFiles;
 using generator_test::WriteSettings;
 using namespace std::chrono_literals;
@@ -104,7 +104,7 @@ TEST(MorvaneEndToEnd, RealWindowRunsTheSavedOptionsAndWritesEverySquare) {
   EXPECT_TRUE(ended) << "the program did not end on Esc";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 
-  const auto parsed = ParseSquareFile(ReadWholeFile(file), 10, 3, ',');
+  const auto parsed = ParseSquareFile(ReadAll(file), 10, 3, ',');
   ASSERT_TRUE(parsed.ok) << parsed.error;
   ASSERT_EQ(parsed.squares.size(), 40u);
   for (const auto& square : parsed.squares) {
@@ -170,7 +170,7 @@ TEST(MorvaneEndToEnd, TheCloseButtonDuringTheStopQuestionKeepsWholeSquares) {
   // Generous: the program ends as soon as its file is closed.
   ASSERT_TRUE(morvane.WaitExit(60s, &status)) << "the close request was lost";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  const auto parsed = ParseSquareFile(ReadWholeFile(file), 10, 3, ',');
+  const auto parsed = ParseSquareFile(ReadAll(file), 10, 3, ',');
   ASSERT_TRUE(parsed.ok) << parsed.error;
   EXPECT_GT(parsed.squares.size(), 0u);
   EXPECT_LT(parsed.squares.size(), 1000000u);

@@ -14,7 +14,7 @@ namespace {
 using generator::EstimateFileLength;
 using generator::ScaleFileLength;
 using generator_test::ParseSquareFile;
-using generator_test::ReadWholeFile;
+using generator_test::ReadAll;
 using generator_test::SquareFiles;
 using generator_test::WriteSettings;
 
@@ -156,7 +156,7 @@ TEST(MorvaneFreeSpace, StartGoesOnAndAStopRightAfterLeavesWholeSquares) {
   EXPECT_EQ(run.outcome.how, rt::RunEnd::EndProgram);
   const auto files = SquareFiles();
   ASSERT_EQ(files.size(), 1u);
-  const auto parsed = ParseSquareFile(ReadWholeFile(files[0]), 25, 3, ';');
+  const auto parsed = ParseSquareFile(ReadAll(files[0]), 25, 3, ';');
   ASSERT_TRUE(parsed.ok) << parsed.error;
   EXPECT_GE(parsed.squares.size(), 1u);
   EXPECT_LE(static_cast<int64_t>(parsed.squares.size()), run.program.Run.SquaresDone);

@@ -20,7 +20,7 @@ namespace {
 using generator_test::MagicKinds;
 using generator_test::ParsedFile;
 using generator_test::ParseSquareFile;
-using generator_test::ReadWholeFile;
+using generator_test::ReadAll;
 using generator_test::SquareFiles;
 using generator_test::WriteSettings;
 
@@ -55,7 +55,7 @@ struct ProgramRun {
     const auto files = SquareFiles();
     if (files.empty()) return {true, "", {}};
     const core::SquareState& s = program.Square;
-    return ParseSquareFile(ReadWholeFile(files.at(0)), s.Order, rt::DigitCount(s.HighNumber),
+    return ParseSquareFile(ReadAll(files.at(0)), s.Order, rt::DigitCount(s.HighNumber),
                            program.Run.Separator.at(0));
   }
 };
@@ -121,7 +121,7 @@ TEST(MorvaneFlow, DefaultJobWritesAHundredMagicSquares) {
   EXPECT_EQ(rt.Screen().ColourAt(2, 1), 0u);
 
   ASSERT_EQ(SquareFiles(), std::vector<std::string>{name});
-  const ParsedFile parsed = ParseSquareFile(ReadWholeFile(name), 25, 3, ';');
+  const ParsedFile parsed = ParseSquareFile(ReadAll(name), 25, 3, ';');
   ASSERT_EQ(parsed.squares.size(), 100u);
   ExpectValidSquares(parsed, program.Square, "default");
   for (const auto& square : parsed.squares) {
@@ -140,10 +140,10 @@ TEST(MorvaneFlow, AFileOfTheSameNameIsNeverReplaced) {
   generator::Morvane program(rt);
   rt.QueueClose();
   EXPECT_EQ(rt.RunProgram([&] { program.Main(); }).how, rt::RunEnd::EndProgram);
-  EXPECT_EQ(ReadWholeFile(name + ".csv"), "another run's squares");
+  EXPECT_EQ(ReadAll(name + ".csv"), "another run's squares");
   EXPECT_EQ(program.Run.OutputFileName, name + " (2).csv");
   EXPECT_EQ(std::string(rt.Screen().RowText(3)), " Output-File:  " + name + " (2).csv");
-  EXPECT_EQ(ParseSquareFile(ReadWholeFile(name + " (2).csv"), 25, 3, ';').squares.size(), 100u);
+  EXPECT_EQ(ParseSquareFile(ReadAll(name + " (2).csv"), 25, 3, ';').squares.size(), 100u);
 }
 
 // The start screen stays under the options dialog; its advice names the
@@ -233,7 +233,7 @@ TEST(MorvaneFlow, NoSquaresGiveAnEmptyFileAndProgressZero) {
     run.Go();
     const auto files = SquareFiles();
     ASSERT_EQ(files.size(), 1u) << count;
-    EXPECT_EQ(ReadWholeFile(files[0]), "") << count;
+    EXPECT_EQ(ReadAll(files[0]), "") << count;
     EXPECT_EQ(run.Row(5), " Number of squares: 0 ") << count;
     EXPECT_EQ(run.Row(6), std::string(20, ' ') + "0") << count;
     EXPECT_EQ(run.program.Run.SquaresDone, 0) << count;
@@ -291,7 +291,7 @@ FullRun RunToTheEnd(const Job& job, uint64_t seed) {
   run.Go();
   EXPECT_NE(run.Row(9).find("** Done **"), std::string::npos) << job.name;
   const auto files = SquareFiles();
-  return {run.rt.ProcessEventsCalls(), files.size() == 1 ? ReadWholeFile(files[0]) : ""};
+  return {run.rt.ProcessEventsCalls(), files.size() == 1 ? ReadAll(files[0]) : ""};
 }
 
 // Esc answered Exit, or the close button, at random points of seeded runs on
@@ -334,7 +334,7 @@ TEST(MorvaneFlow, StopsAtRandomPointsLeaveWholeSquaresOnly) {
       EXPECT_LE(written, begun) << where;
       EXPECT_GE(written, begun - 1) << where;
       const auto files = SquareFiles();
-      const std::string text = files.empty() ? "" : ReadWholeFile(files[0]);
+      const std::string text = files.empty() ? "" : ReadAll(files[0]);
       EXPECT_TRUE(full.file.compare(0, text.size(), text) == 0)
           << where << ": not the first squares of the run";
       if (!byClose && run.program.Run.RunFinished == 0) {

@@ -17,7 +17,7 @@
 namespace {
 
 using generator::OptionEntries;
-using generator_test::ReadWholeFile;
+using generator_test::ReadAll;
 using generator_test::SquareFiles;
 using generator_test::WriteSettings;
 
@@ -134,12 +134,12 @@ TEST(MorvaneSettings, FilesOfEveryShapeFillWhatTheyHold) {
   for (const Case& c : cases) {
     rt::ScopedTempFolder folder;
     WriteSettings(c.lines);
-    const std::string before = ReadWholeFile("Morvane.ini");
+    const std::string before = ReadAll("Morvane.ini");
     ShownOptions shown{};
     Start start(NoteThenNoSquares(shown));
     ASSERT_EQ(start.rt.Dialogs().size(), 1u) << c.name;
     ExpectShown(shown, c.shown, c.name);
-    EXPECT_EQ(ReadWholeFile("Morvane.ini"), before) << c.name << ": loading leaves the file alone";
+    EXPECT_EQ(ReadAll("Morvane.ini"), before) << c.name << ": loading leaves the file alone";
   }
 }
 
@@ -159,7 +159,7 @@ TEST(MorvaneSettings, SavedValuesAreTheEnteredOnesAndComeBackNextStart) {
     d.PressButton(1);
   });
   // The file holds what was entered; the run uses the corrected values.
-  const std::string saved = ReadWholeFile("Morvane.ini");
+  const std::string saved = ReadAll("Morvane.ini");
   EXPECT_EQ(saved, "1\r\n0\r\n1200\r\n-5\r\n12.5\r\n0\r\n1\r\n");
   const core::SquareState& s = first.program.Square;
   EXPECT_EQ(s.Order, 1000);
@@ -172,7 +172,7 @@ TEST(MorvaneSettings, SavedValuesAreTheEnteredOnesAndComeBackNextStart) {
   ShownOptions shown{};
   Start second(NoteThenNoSquares(shown));
   ExpectShown(shown, {1, 0, "1200", "-5", "12.5", "0", 1, 0}, "second start");
-  EXPECT_EQ(ReadWholeFile("Morvane.ini"), saved) << "not ticked the second time: not rewritten";
+  EXPECT_EQ(ReadAll("Morvane.ini"), saved) << "not ticked the second time: not rewritten";
 }
 
 TEST(MorvaneSettings, RoundAndTinyValuesAreSavedAndShownInPlainDigits) {
@@ -186,7 +186,7 @@ TEST(MorvaneSettings, RoundAndTinyValuesAreSavedAndShownInPlainDigits) {
     d.Tick(kSave);
     d.PressButton(1);
   });
-  EXPECT_EQ(ReadWholeFile("Morvane.ini"), "1\r\n7\r\n3\r\n0.0000001\r\n622000000\r\n-100000\r\n2\r\n");
+  EXPECT_EQ(ReadAll("Morvane.ini"), "1\r\n7\r\n3\r\n0.0000001\r\n622000000\r\n-100000\r\n2\r\n");
 
   ShownOptions shown{};
   Start second(NoteThenNoSquares(shown));
@@ -202,10 +202,10 @@ TEST(MorvaneSettings, CancelAndEscEndTheProgramAndLeaveTheFile) {
   for (const auto& [name, answer] : cases) {
     rt::ScopedTempFolder folder;
     WriteSettings({"1", "0", "12", "3", "400", "7", "1"});
-    const std::string before = ReadWholeFile("Morvane.ini");
+    const std::string before = ReadAll("Morvane.ini");
     Start start(answer);
     EXPECT_EQ(start.outcome.how, rt::RunEnd::EndProgram) << name;
-    EXPECT_EQ(ReadWholeFile("Morvane.ini"), before) << name;
+    EXPECT_EQ(ReadAll("Morvane.ini"), before) << name;
     EXPECT_TRUE(SquareFiles().empty()) << name;
     EXPECT_EQ(start.program.Square.Order, 0) << name << ": no run parameters";
   }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/square_writer.h"
 #include "generator/file_length.h"
-#include "generator/square_writer.h"
 #include "runtime/file_channels.h"
 #include "runtime/numbers.h"
 #include "runtime/random.h"
@@ -15,8 +15,8 @@
 
 namespace {
 
-using generator::SquareWriter;
-using generator_test::ReadWholeFile;
+using formats::SquareWriter;
+using generator_test::ReadAll;
 
 // Cells from 1, as the square state holds them.
 std::vector<int32_t> FromOne(std::vector<int32_t> cells) {
@@ -75,7 +75,7 @@ TEST(MorvaneSquareWriter, ExamplesByteForByte) {
     ASSERT_TRUE(writer.WriteSquare(square.data()));
     ASSERT_TRUE(writer.WriteSquare(square.data()));
     ASSERT_TRUE(writer.Close());
-    EXPECT_EQ(ReadWholeFile("out.csv"), c.text + c.text);
+    EXPECT_EQ(ReadAll("out.csv"), c.text + c.text);
     EXPECT_EQ(writer.SquaresWritten(), 2);
     EXPECT_FALSE(files.IsOpen(2));
   }
@@ -123,7 +123,7 @@ TEST(MorvaneSquareWriter, ManyBuffersMatchTheFieldByFieldText) {
     }
     ASSERT_TRUE(writer.Close());
     const std::string expected = ReferenceText(squares, c.order, writer.Digits(), c.separator);
-    const std::string text = ReadWholeFile("many.csv");
+    const std::string text = ReadAll("many.csv");
     ASSERT_EQ(text.size(), expected.size()) << "order " << c.order;
     EXPECT_TRUE(text == expected) << "order " << c.order;
     EXPECT_EQ(static_cast<int64_t>(text.size()), writer.SquareBytes() * c.squares);
@@ -142,7 +142,7 @@ TEST(MorvaneSquareText, EachSquareWritesOnlyItsOwnBytes) {
   constexpr size_t kGuard = 24;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "order " << c.order << ", highest " << c.high);
-    generator::SquareText text;
+    formats::SquareText text;
     text.Prepare(c.order, c.high, ',');
     const size_t bytes = static_cast<size_t>(text.SquareBytes());
     rt::RandomSource random(static_cast<uint64_t>(c.high));
@@ -175,7 +175,7 @@ TEST(MorvaneSquareWriter, NoSquaresGiveAnEmptyFileAndCloseTwiceIsHarmless) {
   EXPECT_TRUE(writer.Close());
   EXPECT_TRUE(writer.Close());
   EXPECT_TRUE(files.Exists("empty.csv"));
-  EXPECT_EQ(ReadWholeFile("empty.csv"), "");
+  EXPECT_EQ(ReadAll("empty.csv"), "");
 }
 
 TEST(MorvaneSquareWriter, AFileThatCannotBeCreatedIsReportedWithTheSystemsReason) {

@@ -1,12 +1,14 @@
 #pragma once
-// Helpers of the generator tests: settings files, reading square files back
-// with a strict parser, and line sums.
+// Helpers of the generator tests: settings files, square files and line
+// sums.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/square_state.h"
+#include "formats/square_reader.h"
+#include "tests/support/read_all.h"
 
 namespace generator {
 class Morvane;
@@ -18,20 +20,13 @@ using Square = std::vector<int64_t>;  // row by row, from 0
 
 // Writes "Morvane.ini" in the current folder, one line per text.
 void WriteSettings(const std::vector<std::string>& lines);
-std::string ReadWholeFile(const std::string& path);
+using test_support::ReadAll;
 // Names of the files "Squares *.csv" in the current folder.
 std::vector<std::string> SquareFiles();
 
-struct ParsedFile {
-  bool ok = false;
-  std::string error;         // where the text left the format
-  std::vector<Square> squares;
-};
-
-// Reads a square file strictly: every line of a square holds `order` fields of
-// exactly `digits` characters (blanks, then digits) joined by `separator` and
-// ends in "\r\n"; an empty line "\r\n" follows each square; nothing else.
-ParsedFile ParseSquareFile(std::string_view text, int order, int digits, char separator);
+// Square files are read back with the strict reader beside their writer.
+using formats::ParsedFile;
+using formats::ParseSquareFile;
 
 // The run parameters of `program` as the dialog's choices give them: numbers
 // (1 random, 2 distinct, 3 consecutive), magic lines, order, lowest and

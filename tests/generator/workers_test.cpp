@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using generator_test::ParsedFile;
 using generator_test::ParseSquareFile;
-using generator_test::ReadWholeFile;
+using generator_test::ReadAll;
 using generator_test::RunSquares;
 using generator_test::SquareFiles;
 using generator_test::WriteSettings;
@@ -49,14 +49,14 @@ void Derive(generator::Morvane& program, const Kind& kind) {
 }
 
 // The square file's text of the options in `square`, separator ";".
-generator::SquareText TextOf(const core::SquareState& square) {
-  generator::SquareText text;
+formats::SquareText TextOf(const core::SquareState& square) {
+  formats::SquareText text;
   text.Prepare(square.Order, square.HighNumber, ';');
   return text;
 }
 
 // The cells of one square's text, read back strictly.
-generator_test::Square SquareOf(const generator::SquareText& text,
+generator_test::Square SquareOf(const formats::SquareText& text,
                                 const generator::SquareWorkers::MadeSquare& made) {
   const ParsedFile parsed =
       ParseSquareFile(std::string_view(made.text, static_cast<size_t>(text.SquareBytes())),
@@ -110,7 +110,7 @@ TEST(SquareWorkers, HandOutEverySquareOfTheRunInOrder) {
     Derive(program, c.kind);
     const auto expected = RunSquares(program.Square, 2026, c.count);
 
-    const generator::SquareText text = TextOf(program.Square);
+    const formats::SquareText text = TextOf(program.Square);
     generator::SquareWorkers workers;
     workers.Start(program.Square, text, 2026, c.threads, c.count);
     EXPECT_EQ(workers.Threads(), std::min<int64_t>(c.threads, c.count));
@@ -145,7 +145,7 @@ TEST(SquareWorkers, WorkersWithoutASquareTakeAttemptsOfTheOldestUnfinishedOne) {
   ASSERT_GT(attempts[0], 1000);
   ASSERT_GT(attempts[1], 1000);
 
-  const generator::SquareText text = TextOf(program.Square);
+  const formats::SquareText text = TextOf(program.Square);
   generator::SquareWorkers workers;
   workers.Start(program.Square, text, 1, kThreads, 2);
   EXPECT_EQ(workers.Threads(), kThreads) << "workers beyond the squares help";
@@ -179,7 +179,7 @@ TEST(SquareWorkers, NobodyJoinsASquareBeforeOneOfItsAttemptsFailed) {
   const auto expected = RunSquares(program.Square, 3, 2, &attempts);
   ASSERT_EQ(attempts, (std::vector<int64_t>{1, 1}));
 
-  const generator::SquareText text = TextOf(program.Square);
+  const formats::SquareText text = TextOf(program.Square);
   generator::SquareWorkers workers;
   workers.Start(program.Square, text, 3, 6, 2);
   for (size_t i = 0; i < 2; ++i) {
@@ -252,7 +252,7 @@ struct ThreadedRun {
   }
   std::string File() const {
     const auto files = SquareFiles();
-    return files.size() == 1 ? ReadWholeFile(files[0]) : std::string("(no single file)");
+    return files.size() == 1 ? ReadAll(files[0]) : std::string("(no single file)");
   }
   std::string Row(int row) const { return std::string(rt.Screen().RowText(row)); }
 };

@@ -25,7 +25,7 @@
 namespace {
 
 using generator_test::ParseSquareFile;
-using generator_test::ReadWholeFile;
+using generator_test::ReadAll;
 using generator_test::RunSquares;
 using generator_test::SquareFiles;
 using generator_test::WriteSettings;
@@ -117,7 +117,7 @@ std::string FailureAlert(int64_t written, const std::string& reason) {
 // The file holds the run's first `squares` squares, whole and in order.
 void ExpectWholeSquares(int64_t squares) {
   ASSERT_EQ(SquareFiles(), std::vector<std::string>{kFileName});
-  const std::string text = ReadWholeFile(kFileName);
+  const std::string text = ReadAll(kFileName);
   EXPECT_EQ(static_cast<int64_t>(text.size()), squares * kSquareBytes);
   const auto parsed = ParseSquareFile(text, 50, 4, ';');
   ASSERT_TRUE(parsed.ok) << parsed.error;

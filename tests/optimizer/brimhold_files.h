@@ -6,14 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/read_all.h"
+
 namespace optimizer_test {
 
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::ReadAll;
 
 // The squares files under their final names (not the temporary ones).
 inline std::vector<std::string> SquaresFiles() {

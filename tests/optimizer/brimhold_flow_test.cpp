@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "optimizer/brimhold.h"
-#include "optimizer/start_square.h"
+#include "formats/last_square.h"
 #include "brimhold_files.h"
 #include "reference_flood.h"
 #include "retention/water_levels.h"
@@ -73,7 +73,7 @@ class BrimholdFlow : public ::testing::Test {
     const std::vector<std::string> files = SquaresFiles();
     ASSERT_EQ(files.size(), 1u);
     const std::string text = ReadAll(files[0]);
-    const auto square = optimizer::ParseStartSquare(text);
+    const auto square = formats::ParseLastSquare(text);
     ASSERT_TRUE(square) << text;
     ASSERT_EQ(square->Order, n);
     EXPECT_EQ(optimizer_test::MagicLineKinds(square->Cells, n), kinds);
@@ -118,7 +118,7 @@ TEST_F(BrimholdFlow, FinishedRunWritesTheBestSquareAndShowsIt) {
   EXPECT_TRUE(ScreenHas(" Magic lines: rows columns diagonals"));
   // The shown square is the written one, and exactly its wet cells carry
   // the water colour (rows 7..10; field c ends in column 3c + 1).
-  const auto square = optimizer::ParseStartSquare(ReadAll(SquaresFiles().at(0)));
+  const auto square = formats::ParseLastSquare(ReadAll(SquaresFiles().at(0)));
   ASSERT_TRUE(square);
   retention::WaterLevels water;
   water.Prepare(4, 1, 16);
@@ -150,7 +150,7 @@ TEST_F(BrimholdFlow, SemiMagicRunWritesASemiMagicFile) {
   const std::string text = ReadAll(files[0]);
   EXPECT_EQ(text.find("Magic,Diagonals"), std::string::npos);
   EXPECT_NE(text.find("Magic,Columns\r\n\r\nmax\r\n"), std::string::npos);
-  const auto square = optimizer::ParseStartSquare(text);
+  const auto square = formats::ParseLastSquare(text);
   ASSERT_TRUE(square);
   EXPECT_EQ(optimizer_test::MagicLineKinds(square->Cells, 5) & 3, 3);
 }
@@ -167,7 +167,7 @@ TEST_F(BrimholdFlow, AssociativeRunWritesAnAssociativeSquareAndRefusesOrderSix) 
   const std::vector<std::string> files = SquaresFiles();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_TRUE(files[0].starts_with("Brimhold 5 associative ")) << files[0];
-  const auto square = optimizer::ParseStartSquare(ReadAll(files[0]));
+  const auto square = formats::ParseLastSquare(ReadAll(files[0]));
   ASSERT_TRUE(square);
   EXPECT_TRUE(optimizer::IsExactlyMagic(square->Cells.data(), 5, optimizer::MagicKind::Associative));
 

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "optimizer/start_square.h"
+#include "formats/last_square.h"
 #include "brimhold_files.h"
 #include "reference_flood.h"
 #include "runtime/script/scripted_runtime.h"
@@ -87,7 +87,7 @@ TEST(EndToEnd, RealWindowRunWritesTheBestSquare) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(files[0].starts_with("Brimhold 5 magic ")) << files[0];
     const std::string text = ReadAll(files[0]);
-    const auto square = optimizer::ParseStartSquare(text);
+    const auto square = formats::ParseLastSquare(text);
     ASSERT_TRUE(square) << text;
     ASSERT_EQ(square->Order, 5);
     EXPECT_EQ(optimizer_test::MagicLineKinds(square->Cells, 5), 7);

@@ -19,8 +19,8 @@
 namespace picture_test {
 namespace {
 
-survey::HistogramData Histogram(int64_t firstLabel, int64_t width, const std::vector<int64_t>& counts) {
-  survey::HistogramData h;
+formats::HistogramData Histogram(int64_t firstLabel, int64_t width, const std::vector<int64_t>& counts) {
+  formats::HistogramData h;
   h.Order = 5;
   h.LowNumber = 0;
   h.HighNumber = 9;
@@ -30,7 +30,7 @@ survey::HistogramData Histogram(int64_t firstLabel, int64_t width, const std::ve
   return h;
 }
 
-QImage DrawnAndReadBack(const survey::HistogramData& h) {
+QImage DrawnAndReadBack(const formats::HistogramData& h) {
   rt::ScopedTempFolder folder;
   std::string reason;
   EXPECT_TRUE(picture::WriteHistogramPicture(h, "h.png", reason)) << reason;
@@ -65,7 +65,7 @@ void ExpectBarsShowCounts(const std::vector<FoundBar>& bars, const std::vector<i
 
 TEST(HistogramPicture, OneBarPerClassAtTheHeightOfItsCount) {
   const std::vector<int64_t> counts = {3, 0, 7, 12, 5, 0, 0, 1, 9, 4, 2, 6};
-  survey::HistogramData h = Histogram(10, 1, counts);
+  formats::HistogramData h = Histogram(10, 1, counts);
   h.Average = 14;
   const QImage image = DrawnAndReadBack(h);
   ASSERT_EQ(image.width(), picture::kHistogramWidth);
@@ -88,7 +88,7 @@ TEST(HistogramPicture, OneBarPerClassAtTheHeightOfItsCount) {
 TEST(HistogramPicture, AverageLiesWhereItsRetentionFallsInWideClasses) {
   const std::vector<int64_t> counts = {4, 8, 6, 2};  // labels 15, 20, 25, 30
   for (const auto& [average, edge] : {std::pair{23.5, 'L'}, std::pair{28.5, 'R'}}) {
-    survey::HistogramData h = Histogram(15, 5, counts);
+    formats::HistogramData h = Histogram(15, 5, counts);
     h.Average = average;
     const QImage image = DrawnAndReadBack(h);
     const std::vector<FoundBar> bars = FindBars(image);
@@ -109,7 +109,7 @@ TEST(HistogramPicture, ManyClassesAreJoinedIntoBarsOfTheirTotal) {
   std::vector<int64_t> counts(1000);
   for (size_t i = 0; i < counts.size(); ++i)
     counts[i] = static_cast<int64_t>(std::lround(500 * std::exp(-std::pow((i - 400.0) / 150.0, 2)))) + 1;
-  survey::HistogramData h = Histogram(175, 5, counts);
+  formats::HistogramData h = Histogram(175, 5, counts);
   h.Average = 2000;
   const std::vector<FoundBar> bars = FindBars(DrawnAndReadBack(h));
   std::vector<int64_t> totals(101, 0);
@@ -118,7 +118,7 @@ TEST(HistogramPicture, ManyClassesAreJoinedIntoBarsOfTheirTotal) {
 }
 
 TEST(HistogramPicture, RunWithoutSquaresDrawsNoBars) {
-  survey::HistogramData h = Histogram(0, 1, {});
+  formats::HistogramData h = Histogram(0, 1, {});
   const QImage image = DrawnAndReadBack(h);
   EXPECT_EQ(image.width(), picture::kHistogramWidth);
   EXPECT_TRUE(FindBars(image).empty());

@@ -122,7 +122,7 @@ TEST_P(SearchByOrder, CountsOnlyMagicSquares) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, SearchByOrder, ::testing::ValuesIn(kOrders),
-                         [](const auto& info) { return "Order" + std::to_string(info.param.n); });
+                         [](const auto& test) { return "Order" + std::to_string(test.param.n); });
 
 // After every call of PlaceMainDiagonal all numbers are free again and no
 // cell is in use, whether or not the call found squares.

@@ -167,9 +167,9 @@ TEST_P(WorkedExamples, LevelsAndRetention) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Retention, WorkedExamples, ::testing::ValuesIn(kWorkedExamples),
-                         [](const auto& info) {
+                         [](const auto& test) {
                            std::string name;
-                           for (const char* s = info.param.name; *s; ++s)
+                           for (const char* s = test.param.name; *s; ++s)
                              name += std::isalnum(static_cast<unsigned char>(*s)) ? *s : '_';
                            return name;
                          });
@@ -283,7 +283,7 @@ TEST_P(AgainstReference, SameLevelsOnSeededSquares) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Retention, AgainstReference, ::testing::ValuesIn(kSweepCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Heights far outside the declared range, and the extremes of int32, still
 // give the exact levels: the queue is chosen from the square itself.

@@ -20,18 +20,14 @@
 
 #include "runtime/script/scripted_runtime.h"
 #include "tests/support/child_report.h"
+#include "tests/support/read_all.h"
 
 namespace {
 
 using rt::FileChannels;
 using rt::FileMode;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+using test_support::ReadAll;
 
 void WriteAll(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"PrintAfterClearStartsFresh",
                  {P("abcdef"), NL(), P("gh"), Cls(), P("z")}, {"z"}, 2, 1, 1},
         TextCase{"WidthIsTheLongestRow", {P("abcd"), NL(), P("ab")}, {"abcd", "ab"}, 3, 2, 4}),
-    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TextCase>& test) { return std::string(test.param.name); });
 
 TEST(ScreenColours, EachCellKeepsTheColourItWasPrintedIn) {
   ScreenModel screen;

@@ -12,11 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/read_all.h"
 
 namespace test_support {
 
@@ -112,11 +112,6 @@ class ProgramRun {
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
     _exit(127);
-  }
-
-  static std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
   pid_t pid_ = -1;

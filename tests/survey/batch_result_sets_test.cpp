@@ -13,6 +13,7 @@
 
 #include "runtime/console/console_runtime.h"
 #include "survey_test_support.h"
+#include "tests/support/child_run.h"
 #include "tests/support/program_run.h"
 
 namespace survey_test {
@@ -58,13 +59,10 @@ TEST_F(BatchResultSets, AStopInTheWritePhaseKeepsTheWholeSet) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(SignalName(signal));
     fs::remove_all("out");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (!std::freopen("stderr.txt", "w", stderr) || !std::freopen("stdout.txt", "w", stdout))
-        std::_Exit(98);
+    const test_support::ChildEnd end = test_support::RunInChild([signal] {
       rt::ConsoleRuntime console({.program = "tarnquist"});
       survey::Tarnquist program(console);
-      program.PictureWriter = [&console, signal](const survey::HistogramData&, const std::string&,
+      program.PictureWriter = [&console, signal](const formats::HistogramData&, const std::string&,
                                                  std::string& png, std::string&) {
         kill(getpid(), signal);
         while (console.StopSignal() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -75,12 +73,10 @@ TEST_F(BatchResultSets, AStopInTheWritePhaseKeepsTheWholeSet) {
       request.seed = 5;
       request.threads = 2;
       request.outFolder = "out";
-      std::_Exit(program.RunBatch(request, console));
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+      return program.RunBatch(request, console);
+    });
+    ASSERT_TRUE(end.exited) << "ended by signal " << end.status;
+    EXPECT_EQ(end.status, 128 + signal);
     const std::string data = OnlyFileIn("out", " data.csv");
     const std::string picture = OnlyFileIn("out", " histogram.png");
     const std::string squares = OnlyFileIn("out", " squares.csv");

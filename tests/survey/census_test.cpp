@@ -26,8 +26,8 @@ using retention::CensusKind;
 using survey::CensusExtreme;
 using survey::CensusTally;
 using survey::CensusWorkers;
-using survey::ExactTotal;
-using survey::ParseHistogramData;
+using formats::ExactTotal;
+using formats::ParseHistogramData;
 
 constexpr int kOrder = 4, kCells = 16, kSum = 34;
 

@@ -90,23 +90,14 @@ TEST(EndToEnd, RealWindowRunWritesBothResultFiles) {
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5), block);
   const int n = 6;
   int blocks = 0;
-  for (size_t i = 5; i < lines.size(); ++i) {
-    if (lines[i] != "min" && lines[i] != "max") continue;
+  for (size_t at = 5; at < lines.size(); ++at) {
+    if (lines[at] != "min" && lines[at] != "max") continue;
     ++blocks;
-    std::vector<int32_t> cells(n * n + 1), depths(n * n + 1);
-    for (int pass = 0; pass < 2; ++pass)
-      for (int r = 0; r < n; ++r) {
-        std::stringstream row(lines.at(i + 2 + r + pass * (n + 2)));
-        std::string field;
-        std::getline(row, field, ',');
-        for (int c = 1; c <= n; ++c) {
-          std::getline(row, field, ',');
-          (pass == 0 ? cells : depths)[r * n + c] = std::stoi(field);
-        }
-      }
+    std::vector<int32_t> cells;
+    const std::vector<int32_t> depths = BlockDepths(ReadAll(squares[0]), at, n, cells);
     const std::vector<int64_t> level = ReferenceLevels(cells, n);
     for (int q = 1; q <= n * n; ++q) EXPECT_EQ(depths[q], level[q] - cells[q]);
-    EXPECT_EQ(lines[i + 1], std::to_string(ReferenceRetention(cells, n)));
+    EXPECT_EQ(lines[at + 1], std::to_string(ReferenceRetention(cells, n)));
   }
   EXPECT_EQ(blocks, 2);
 }

@@ -75,7 +75,7 @@ TEST_F(HistogramOfRun, DataFileReadsBackAsTheRunsHistogram) {
     ASSERT_EQ(Start(c.entry).reason, rt::kReasonWaitEvent);
     const survey::Tarnquist& p = Program();
     std::string error;
-    const std::optional<survey::HistogramData> read = survey::ReadHistogramData(p.Run.DataFileName, error);
+    const std::optional<survey::HistogramData> read = formats::ReadHistogramData(p.Run.DataFileName, error);
     ASSERT_TRUE(read) << error;
     ExpectSameHistogram(*read, p.RunHistogram());
     EXPECT_EQ(read->ClassWidth, c.width);
@@ -119,7 +119,7 @@ constexpr const char* kGoodFile =
 
 TEST(HistogramDataFile, ReadsParametersAverageAndClasses) {
   std::string error;
-  const std::optional<survey::HistogramData> h = survey::ParseHistogramData(kGoodFile, error);
+  const std::optional<survey::HistogramData> h = formats::ParseHistogramData(kGoodFile, error);
   ASSERT_TRUE(h) << error;
   EXPECT_EQ(h->Order, 5);
   EXPECT_EQ(h->LowNumber, 0);
@@ -135,7 +135,7 @@ TEST(HistogramDataFile, ReadsParametersAverageAndClasses) {
   // Plain "\n" line ends, and a later block after an empty line, read the
   // same; the block's lake line reaches the kind.
   std::string unix = rt::ReplaceAll(kGoodFile, "\r\n", "\n") + "\nSquares,7\nLake,1\n";
-  const std::optional<survey::HistogramData> again = survey::ParseHistogramData(unix, error);
+  const std::optional<survey::HistogramData> again = formats::ParseHistogramData(unix, error);
   ASSERT_TRUE(again) << error;
   EXPECT_EQ(again->Classes.size(), 4u);
   EXPECT_EQ(again->KindText(), "5x5, random numbers from 0 to 9, magic rows and diagonals, with a lake");
@@ -165,15 +165,15 @@ TEST(HistogramDataFile, BrokenFilesNameTheLineAndWhatWasExpected) {
     std::string text = kGoodFile;
     text.replace(text.find(c.find), c.find.size(), c.replace);
     std::string error;
-    EXPECT_FALSE(survey::ParseHistogramData(text, error));
+    EXPECT_FALSE(formats::ParseHistogramData(text, error));
     EXPECT_EQ(error.substr(0, c.message.size()), c.message);
   }
   std::string error;
-  EXPECT_FALSE(survey::ParseHistogramData("", error));
+  EXPECT_FALSE(formats::ParseHistogramData("", error));
   EXPECT_EQ(error.substr(0, 7), "line 1:");
-  EXPECT_FALSE(survey::ReadHistogramData("/nonexistent/x data.csv", error));
+  EXPECT_FALSE(formats::ReadHistogramData("/nonexistent/x data.csv", error));
   EXPECT_EQ(error, "no such file");
-  EXPECT_FALSE(survey::ReadHistogramData("/tmp", error));
+  EXPECT_FALSE(formats::ReadHistogramData("/tmp", error));
   EXPECT_EQ(error, "not a regular file");
 }
 

@@ -50,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         WidthCase{4, 0, 2500, 10000, 1},
         // Beyond 32 bits: (2^31 - 2) * 248^2 / 10000 is about 1.3e10.
         WidthCase{250, 0, kMax - 1, int64_t{kMax - 1} * 248 * 248, 20000000000}),
-    [](const auto& info) {
-      return "Order" + std::to_string(info.param.order) + "Bound" + std::to_string(info.param.bound);
+    [](const auto& test) {
+      return "Order" + std::to_string(test.param.order) + "Bound" + std::to_string(test.param.bound);
     });
 
 // Order-3 squares of a chosen retention: a wall of 99 around a centre 99 - r.
@@ -112,7 +112,7 @@ TEST_F(Recording, FirstSquareIsBothExtremesAndTiesKeepTheEarliest) {
   EXPECT_EQ(p.Run.MinRetention, 3);
   EXPECT_EQ(p.Run.MinCells[1], 4);
   EXPECT_EQ(p.Run.MinWaterLevel[5], 99);
-  EXPECT_EQ(p.Run.TotalRetention, survey::ExactTotal(5 + 7 + 7 + 3 + 3));
+  EXPECT_EQ(p.Run.TotalRetention, formats::ExactTotal(5 + 7 + 7 + 3 + 3));
 }
 
 struct RangeCase {
@@ -131,14 +131,14 @@ TEST_P(ListedClasses, DataFileListsClassesFromFirstToLast) {
   p.Run.TopClass = (c.maximum + 1) / c.width + 1;
   p.Run.RetentionHistogram.assign(static_cast<size_t>(p.Run.TopClass) + 1, 0);
   // Squares at the two extremes only; the classes between hold 0.
-  const int64_t kMin = c.width == 1 ? c.minimum : c.minimum == 0 ? 0 : (c.minimum + 1) / c.width;
-  const int64_t kMax = c.width == 1 ? c.maximum : (c.maximum + 1) / c.width;
-  p.Run.RetentionHistogram[kMin] += 2;
-  p.Run.RetentionHistogram[kMax] += 1;
+  const int64_t minClass = c.width == 1 ? c.minimum : c.minimum == 0 ? 0 : (c.minimum + 1) / c.width;
+  const int64_t maxClass = c.width == 1 ? c.maximum : (c.maximum + 1) / c.width;
+  p.Run.RetentionHistogram[minClass] += 2;
+  p.Run.RetentionHistogram[maxClass] += 1;
   p.Run.MinRetention = c.minimum;
   p.Run.MaxRetention = c.maximum;
   p.Run.SquaresDone = 3;
-  p.Run.TotalRetention = survey::ExactTotal(2 * c.minimum + c.maximum);
+  p.Run.TotalRetention = formats::ExactTotal(2 * c.minimum + c.maximum);
   p.Run.DataFileName = "classes.csv";
   ASSERT_TRUE(p.WriteDataFile());
 
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"WidthTwentyBillion", 20000000000, 100000000000000,
                                 130000000000000, 99980000000000, 130000000000000,
                                 "110000000000000"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace survey_test

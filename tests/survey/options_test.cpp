@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                  With({{1, 2}, {2, 3}, {4, 12.5}, {5, -4}, {6, 77}, {7, 123456}, {8, 1}, {9, 3}})},
         // A line of more than a few kilobytes is a bad value; nothing after it is read.
         FileCase{"OverlongLine", "2\r\n" + std::string(5000, ' ') + "3\r\n0\r\n", With({{1, 2}})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(OptionsFlow, AFileThatCannotBeSavedIsToldAndTheRunStarts) {
   const struct { const char* name; void (*make)(); const char* reason; } cases[] = {
@@ -333,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeriveCase{"HighMinusHugeDistinct", Opt(2, 0, 0, 15, 1, -1e300), 15, 1, 1, 225},
         DeriveCase{"HighHugeConsecutive", Opt(3, 0, 0, 15, 1, 1e300), 15, 2, 1, 225},
         DeriveCase{"AllHugeOrder250", Opt(2, 0, 0, 1e300, 1e300, 1e300), 250, 1, kMax - 62499, kMax}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct CountCase {
   double entry;
@@ -432,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClampRun{"HighHugeRandom", ClampEntry(1, "15", "0", "1e300")},
                       ClampRun{"HighHugeDistinct", ClampEntry(2, "20", "1", "1e300")},
                       ClampRun{"HighMinusHuge", ClampEntry(1, "15", "1", "-1e300")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(OptionsFlow, HugeCountsStartARunThatEscStops) {
   const std::pair<const char*, std::string> cases[] = {

@@ -91,12 +91,12 @@ TEST(PartialResult, MovingCountsEmptiesTheGiver) {
   a.Record(8, 1, cells.data(), levels.data());
   b.MoveCountsFrom(a);
   EXPECT_EQ(a.Count, 0);
-  EXPECT_EQ(a.Total, survey::ExactTotal());
+  EXPECT_EQ(a.Total, formats::ExactTotal());
   EXPECT_EQ(a.Histogram, std::vector<int64_t>(21, 0));
   EXPECT_EQ(a.Max.Index, 7);
   EXPECT_FALSE(a.Max.Fresh);
   EXPECT_EQ(b.Count, 2);
-  EXPECT_EQ(b.Total, survey::ExactTotal(14));
+  EXPECT_EQ(b.Total, formats::ExactTotal(14));
   EXPECT_EQ(b.Histogram[a.ClassOf(13)], 1);
   EXPECT_EQ(b.Histogram[a.ClassOf(1)], 1);
   EXPECT_EQ(b.Min.Index, 8);

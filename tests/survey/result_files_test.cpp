@@ -105,7 +105,7 @@ TEST_P(SeededRun, FilesMatchAnIndependentRecomputation) {
     if (maximum < 0 || retention > maximum) maximum = retention, maxCells = square.Cells;
     if (minimum < 0 || retention < minimum) minimum = retention, minCells = square.Cells;
   }
-  EXPECT_EQ(p.Run.TotalRetention, survey::ExactTotal(total));
+  EXPECT_EQ(p.Run.TotalRetention, formats::ExactTotal(total));
 
   std::vector<std::string> data = ParameterBlock(s);
   const double average = std::round(static_cast<double>(total) / count * 1000.0) / 1000.0;
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SeededCase{"LakeRowsColumns", Seeded(3, 3, "12", "1", "0", "6")},
                       SeededCase{"DefaultsWidthFive", Seeded(3, 0, "15", "1", "225", "700")},
                       SeededCase{"OneSquare", Seeded(1, 0, "6", "5", "50", "1")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 using ResultFiles = SurveyFlow;
 
@@ -188,17 +188,8 @@ TEST_F(ResultFiles, SearchRunWritesMagicSquaresOfTheChosenNumbers) {
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i] != "min" && lines[i] != "max") continue;
     ++blocks;
-    std::vector<int32_t> cells(n * n + 1), depths(n * n + 1);
-    for (int pass = 0; pass < 2; ++pass)
-      for (int r = 0; r < n; ++r) {
-        std::stringstream row(lines[i + 2 + r + pass * (n + 2)]);
-        std::string field;
-        std::getline(row, field, ',');
-        for (int c = 1; c <= n; ++c) {
-          std::getline(row, field, ',');
-          (pass == 0 ? cells : depths)[r * n + c] = std::stoi(field);
-        }
-      }
+    std::vector<int32_t> cells;
+    const std::vector<int32_t> depths = BlockDepths(ReadAll(p.Run.SquaresFileName), i, n, cells);
     // Numbers 10..25, every line adding up to 4 * 10 + 30.
     std::vector<int32_t> sorted(cells.begin() + 1, cells.end());
     std::sort(sorted.begin(), sorted.end());
@@ -335,7 +326,7 @@ TEST_P(BlockedFile, AlertNamesTheFileAndTheOtherFileAndTheTimeLineFollow) {
 
 INSTANTIATE_TEST_SUITE_P(Files, BlockedFile,
                          ::testing::Values(BlockedCase{"Data", true}, BlockedCase{"Squares", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A full disk, made with a file-size limit in a child process: the writes fail
 // part way, both files are reported, each with the system's reason, and

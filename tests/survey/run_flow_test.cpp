@@ -191,8 +191,8 @@ TEST_F(RunFlow, ShownExtremesAreTheRecordedOnes) {
     for (int r = 0; r < n; ++r) {
       std::string maxRow = " ", minRow = " ";
       for (int col = 1; col <= n; ++col) {
-        maxRow += " " + rt::PadNumber(run.MaxCells[r * n + col], width);
-        minRow += " " + rt::PadNumber(run.MinCells[r * n + col], width);
+        (maxRow += ' ') += rt::PadNumber(run.MaxCells[r * n + col], width);
+        (minRow += ' ') += rt::PadNumber(run.MinCells[r * n + col], width);
       }
       EXPECT_EQ(Row(9 + r), maxRow);
       EXPECT_EQ(Row(n + 11 + r), minRow);
@@ -357,9 +357,9 @@ TEST_F(RunFlow, LargestRunOfMaximalSquaresKeepsTheTotalAndAverageExact) {
   p.Square.LakeFiller = &FillMaximalSquare;
   // retention * count by doubling, from the type's own additions.
   auto times = [retention](int64_t count) {
-    survey::ExactTotal sum;
+    formats::ExactTotal sum;
     for (int bit = 62; bit >= 0; --bit) {
-      sum.Add(survey::ExactTotal(sum));
+      sum.Add(formats::ExactTotal(sum));
       if ((count >> bit) & 1) sum.Add(retention);
     }
     return sum;

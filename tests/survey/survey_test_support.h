@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/squares_file.h"
+#include "formats/text_fields.h"
 #include "runtime/script/scripted_runtime.h"
 #include "survey/tarnquist.h"
+#include "tests/support/read_all.h"
 
 namespace survey_test {
 
@@ -133,10 +136,7 @@ class SurveyFlow : public ::testing::Test {
 
 // The lines of a file written with "\r\n" line ends.
 inline std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
+  const std::string text = test_support::ReadAll(path);
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {
@@ -151,11 +151,24 @@ inline std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
+using test_support::ReadAll;
+
+// The "min" or "max" block of a squares file's text that starts at line
+// `at` (from 0), read by the file's own reader: its cells (1..n*n, as
+// written) and the water depth of each. A block that is not whole fails the
+// test.
+inline std::vector<int32_t> BlockDepths(const std::string& text, size_t at, int n,
+                                        std::vector<int32_t>& cells) {
+  const std::vector<std::string_view> lines = formats::FileLines(text);
+  std::vector<int32_t> levels;
+  int64_t retention = -1;
+  const std::string_view name = at < lines.size() ? lines[at] : std::string_view();
+  const size_t start = at;
+  EXPECT_TRUE(formats::ReadSquareBlock(lines, at, name, n, retention, cells, levels))
+      << "the block from line " << start + 1 << " is not whole";
+  std::vector<int32_t> depths(cells.size(), 0);
+  for (size_t p = 1; p < cells.size() && p < levels.size(); ++p) depths[p] = levels[p] - cells[p];
+  return depths;
 }
 
 inline void WriteAll(const std::string& path, const std::string& text) {

@@ -13,7 +13,7 @@ using ThreadedRun = SurveyFlow;
 
 struct Outcome {
   int64_t squares = 0, minimum = 0, maximum = 0, minIndex = 0, maxIndex = 0;
-  survey::ExactTotal total;
+  formats::ExactTotal total;
   std::vector<int64_t> histogram;
   std::string dataFile, squaresFile;
 };
@@ -95,7 +95,7 @@ TEST_F(ThreadedRun, SeedIsShownUnderTheResult) {
   Program().Params.SeedGiven = true;
   Program().Params.Seed = 18446744073709551615u;
   Start(e);
-  const survey::ExactTotal given = Program().Run.TotalRetention;
+  const formats::ExactTotal given = Program().Run.TotalRetention;
   int doneRow = 0;
   for (int r = 1; r <= Screen().RowCount(); ++r) {
     if (Row(r).find("** Done **") != std::string::npos) doneRow = r;

@@ -1,10 +1,10 @@
-#include "generator/square_writer.h"
+#include "formats/square_writer.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-namespace generator {
+namespace formats {
 
 void SquareWriter::Prepare(int32_t order, int32_t highNumber, char separator) {
   text_.Prepare(order, highNumber, separator);
@@ -81,4 +81,4 @@ void SquareWriter::CutBack(int64_t offered) {
   squares_ = completeSquares;
 }
 
-}  // namespace generator
+}  // namespace formats

@@ -1,14 +1,14 @@
-#include "squareview/squares_file.h"
+#include "formats/squares_file.h"
 
 #include <algorithm>
-#include <charconv>
-#include <sstream>
 
-namespace squareview {
+#include "formats/text_fields.h"
+
+namespace formats {
 namespace {
 
 // Reads one grid of n rows " ,v1,v2,...,vn" from lines[at...] into values[1..n*n].
-bool ReadGrid(const std::vector<std::string>& lines, size_t& at, int n, std::vector<int32_t>& values) {
+bool ReadGrid(const std::vector<std::string_view>& lines, size_t& at, int n, std::vector<int32_t>& values) {
   values.assign(static_cast<size_t>(n) * n + 1, 0);
   for (int r = 1; r <= n; ++r, ++at) {
     if (at >= lines.size()) return false;
@@ -19,7 +19,7 @@ bool ReadGrid(const std::vector<std::string>& lines, size_t& at, int n, std::vec
       if (!row.starts_with(',')) return false;
       row.remove_prefix(1);
       const size_t end = std::min(row.find(','), row.size());
-      const std::optional<int64_t> value = PaddedNumber(row.substr(0, end));
+      const std::optional<int64_t> value = PaddedWholeNumber(row.substr(0, end));
       if (!value || *value < INT32_MIN || *value > INT32_MAX) return false;
       values[static_cast<size_t>((r - 1) * n + c)] = static_cast<int32_t>(*value);
       row.remove_prefix(end);
@@ -31,28 +31,10 @@ bool ReadGrid(const std::vector<std::string>& lines, size_t& at, int n, std::vec
 
 }  // namespace
 
-std::vector<std::string> FileLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (line.ends_with('\r')) line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::optional<int64_t> PaddedNumber(std::string_view text) {
-  while (text.starts_with(' ')) text.remove_prefix(1);
-  int64_t value = 0;
-  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (fault != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
-}
-
-bool ReadSquareBlock(const std::vector<std::string>& lines, size_t& at, std::string_view name, int n,
+bool ReadSquareBlock(const std::vector<std::string_view>& lines, size_t& at, std::string_view name, int n,
                      int64_t& retention, std::vector<int32_t>& cells, std::vector<int32_t>& levels) {
   if (at + 1 >= lines.size() || lines[at] != name) return false;
-  const std::optional<int64_t> value = PaddedNumber(lines[at + 1]);
+  const std::optional<int64_t> value = PaddedWholeNumber(lines[at + 1]);
   if (!value) return false;
   retention = *value;
   at += 2;
@@ -109,4 +91,4 @@ bool SquareGridWriter::Write(rt::Runtime& rt, int channel, const WetSquare& squa
   return true;
 }
 
-}  // namespace squareview
+}  // namespace formats

@@ -1,4 +1,4 @@
-#include "generator/square_text.h"
+#include "formats/square_text.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 
 #include "runtime/numbers.h"
 
-namespace generator {
+namespace formats {
 
 static_assert(std::endian::native == std::endian::little,
               "fields are assembled in a 64-bit word, first character in the lowest byte");
@@ -191,4 +191,4 @@ void SquareText::Prepare(int32_t order, int32_t highNumber, char separator) {
   BuildFieldWords();
 }
 
-}  // namespace generator
+}  // namespace formats

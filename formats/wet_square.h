@@ -2,7 +2,7 @@
 // One square with its water levels, as the display and the squares file read it.
 #include <cstdint>
 
-namespace squareview {
+namespace formats {
 
 struct WetSquare {
   int32_t Order = 0;
@@ -16,4 +16,4 @@ struct WetSquare {
   int64_t Offset = 0;
 };
 
-}  // namespace squareview
+}  // namespace formats

@@ -3,13 +3,13 @@
 // to 2^31 - 2 holds about 1.3 * 10^14, and a run may make up to 2^63 squares,
 // so the sum needs about 110 bits: it is kept in 128 bits and never wraps for
 // any run the options allow. Partial sums (one per worker, say) merge with
-// Add(const ExactTotal&).
+// Add(const ExactTotal&). Its text is the Total line of a data file.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace survey {
+namespace formats {
 
 class ExactTotal {
  public:
@@ -71,4 +71,4 @@ class ExactTotal {
   Int128 sum_ = 0;
 };
 
-}  // namespace survey
+}  // namespace formats

@@ -1,11 +1,11 @@
-// Reading the square to resume from out of a squares file.
+// Reading the last square of a squares file (to resume from, or to draw).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "optimizer/start_square.h"
+#include "formats/last_square.h"
 
 namespace {
 
@@ -17,15 +17,15 @@ constexpr const char* kTwoBlocks =
     "max\r\n26\r\n , 5,16,15, 6\r\n , 9, 1, 2,14\r\n ,10, 3, 4,13\r\n , 7,11,12, 8\r\n\r\n"
     "water\r\n , 0, 0, 0, 0\r\n , 0, 8, 7, 0\r\n , 0, 6, 5, 0\r\n , 0, 0, 0, 0\r\n\r\n";
 
-TEST(StartSquare, TakesTheGridOfTheLastBlock) {
-  const auto square = optimizer::ParseStartSquare(kTwoBlocks);
+TEST(LastSquare, TakesTheGridOfTheLastBlock) {
+  const auto square = formats::ParseLastSquare(kTwoBlocks);
   ASSERT_TRUE(square);
   EXPECT_EQ(square->Order, 4);
   const std::vector<int32_t> expected = {0, 5, 16, 15, 6, 9, 1, 2, 14, 10, 3, 4, 13, 7, 11, 12, 8};
   EXPECT_EQ(square->Cells, expected);
 }
 
-TEST(StartSquare, RefusesTextsWithoutACompleteGrid) {
+TEST(LastSquare, RefusesTextsWithoutACompleteGrid) {
   const std::string good = kTwoBlocks;
   const std::string cut = good.substr(0, good.find(" ,10, 3"));
   std::string shortRow = good;
@@ -34,7 +34,7 @@ TEST(StartSquare, RefusesTextsWithoutACompleteGrid) {
   letter.replace(letter.find(",16,15"), 3, ",1x");
   for (const std::string& text : {std::string(), std::string("Order,x\r\n"),
                                   std::string("Order,4\r\n\r\n"), cut, shortRow, letter}) {
-    EXPECT_FALSE(optimizer::ParseStartSquare(text)) << text;
+    EXPECT_FALSE(formats::ParseLastSquare(text)) << text;
   }
 }
 
@@ -44,17 +44,17 @@ namespace {
 
 // Only a regular file is read: a FIFO (which no one writes) or a device is
 // refused at once instead of blocking or reading without end.
-TEST(StartSquare, ReadsOnlyRegularFiles) {
+TEST(LastSquare, ReadsOnlyRegularFiles) {
   char folder[] = "/tmp/start_square_XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string fifo = std::string(folder) + "/fifo squares.csv";
   const std::string plain = std::string(folder) + "/plain squares.csv";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::ofstream(plain, std::ios::binary) << kTwoBlocks;
-  EXPECT_TRUE(optimizer::ReadStartSquare(plain));
-  EXPECT_FALSE(optimizer::ReadStartSquare(fifo));
-  EXPECT_FALSE(optimizer::ReadStartSquare("/dev/zero"));
-  EXPECT_FALSE(optimizer::ReadStartSquare(folder));
+  EXPECT_TRUE(formats::ReadLastSquare(plain));
+  EXPECT_FALSE(formats::ReadLastSquare(fifo));
+  EXPECT_FALSE(formats::ReadLastSquare("/dev/zero"));
+  EXPECT_FALSE(formats::ReadLastSquare(folder));
   std::filesystem::remove_all(folder);
 }
 

@@ -11,9 +11,9 @@
 
 #include "core/square_state.h"
 #include "runtime/runtime.h"
-#include "squareview/wet_square.h"
+#include "formats/wet_square.h"
 
-namespace squareview {
+namespace formats {
 
 // The largest squares file of any kind: four grids of 250 rows of 250
 // numbers of up to eleven characters, and their separators. Readers refuse
@@ -28,15 +28,11 @@ bool WriteParameterBlock(rt::Runtime& rt, int channel, const core::SquareState& 
 
 // ---- reading ------------------------------------------------------------------
 
-// The lines of a text, ended by "\r\n" or "\n".
-std::vector<std::string> FileLines(const std::string& text);
-// A whole number, after the blanks that pad the squares' columns.
-std::optional<int64_t> PaddedNumber(std::string_view text);
 // One "min" or "max" block (its name `name`) from lines[at]: the retention
 // line, the square's rows, an empty line, "water", the depths' rows and an
 // empty line; cells and levels (cell + depth) 1..n*n. False, with `at` at the
 // line that is not as it should be, when the block is not whole.
-bool ReadSquareBlock(const std::vector<std::string>& lines, size_t& at, std::string_view name, int n,
+bool ReadSquareBlock(const std::vector<std::string_view>& lines, size_t& at, std::string_view name, int n,
                      int64_t& retention, std::vector<int32_t>& cells, std::vector<int32_t>& levels);
 
 class SquareGridWriter {
@@ -50,4 +46,4 @@ class SquareGridWriter {
   std::string lineText_;
 };
 
-}  // namespace squareview
+}  // namespace formats

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "survey/exact_total.h"
+#include "formats/exact_total.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST(ExactTotal, CarriesPastSixtyFourBits) {
       {"three largest", {kMax64, kMax64, kMax64}, 1, (uint64_t{1} << 63) - 3},
   };
   for (const SumCase& c : cases) {
-    survey::ExactTotal total;
+    formats::ExactTotal total;
     for (const int64_t v : c.values) total.Add(v);
     EXPECT_EQ(total.HighWord(), c.highWord) << c.name;
     EXPECT_EQ(total.LowWord(), c.lowWord) << c.name;
@@ -40,12 +40,12 @@ TEST(ExactTotal, MergedPartialSumsEqualOneSum) {
   const int64_t big = int64_t{2147483646} * 248 * 248;
   std::vector<int64_t> values;
   for (int i = 0; i < 200000; ++i) values.push_back(i % 3 == 0 ? big : i);
-  survey::ExactTotal whole;
+  formats::ExactTotal whole;
   for (const int64_t v : values) whole.Add(v);
-  survey::ExactTotal parts[3];
+  formats::ExactTotal parts[3];
   for (size_t i = 0; i < values.size(); ++i) parts[i % 7 == 0 ? 0 : i % 2 + 1].Add(values[i]);
-  survey::ExactTotal merged;
-  for (const survey::ExactTotal& part : parts) merged.Add(part);
+  formats::ExactTotal merged;
+  for (const formats::ExactTotal& part : parts) merged.Add(part);
   EXPECT_EQ(merged, whole);
   EXPECT_NE(merged, parts[0]);
 }
@@ -68,7 +68,7 @@ TEST(ExactTotal, AverageComesFromTheExactSum) {
       {"largest mean", {kMax64, kMax64, kMax64, kMax64}, 4, static_cast<double>(kMax64)},
   };
   for (const Case& c : cases) {
-    survey::ExactTotal total;
+    formats::ExactTotal total;
     for (const int64_t v : c.values) total.Add(v);
     EXPECT_EQ(total.Average(c.count), c.average) << c.name;
   }

@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "generator/square_text.h"
+#include "formats/square_text.h"
 #include "runtime/file_channels.h"
 
-namespace generator {
+namespace formats {
 
 class SquareWriter {
  public:
@@ -63,4 +63,4 @@ class SquareWriter {
   std::string reason_;
 };
 
-}  // namespace generator
+}  // namespace formats

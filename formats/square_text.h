@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace generator {
+namespace formats {
 
 class SquareText {
  public:
@@ -56,4 +56,4 @@ class SquareText {
   std::vector<uint64_t> highWords_, lowZeroWords_, lowBlankWords_;
 };
 
-}  // namespace generator
+}  // namespace formats
