@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/square_state.h"
-#include "runtime/random.h"
+#include "rng/random_source.h"
 
 namespace core {
 
@@ -58,7 +58,7 @@ class RunSquares {
  private:
   SquareState& square_;
   uint64_t runSeed_;
-  rt::RandomSource source_;
+  rng::RandomSource source_;
   int64_t next_ = -1;  // the square the generator is positioned at; -1: none
 };
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/number_pool.h"
-#include "runtime/random.h"
+#include "rng/random_source.h"
 
 namespace rt {
 class Runtime;
@@ -49,9 +49,9 @@ struct SquareState {
   // Draws from the runtime's generator; the poll processes its events.
   explicit SquareState(rt::Runtime& runtime);
   // Draws from `source`; no poll until the owner sets one.
-  explicit SquareState(rt::RandomSource& source) : Random(&source) {}
+  explicit SquareState(rng::RandomSource& source) : Random(&source) {}
 
-  rt::RandomSource* Random;  // never null
+  rng::RandomSource* Random;  // never null
   SquarePoll Poll;
   // Set when a poll asked to stop during the last GenerateSquare.
   bool Stopped = false;

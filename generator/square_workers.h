@@ -46,7 +46,7 @@
 #include "core/square_state.h"
 #include "generator/square_text.h"
 #include "parallel/worker_pool.h"
-#include "runtime/random.h"
+#include "rng/random_source.h"
 
 namespace generator {
 
@@ -164,7 +164,7 @@ class SquareWorkers {
     int index = 0;
     SquareWorkers* team = nullptr;
     parallel::WorkerPool* pool = nullptr;  // the run's team, set before it starts
-    rt::RandomSource random;
+    rng::RandomSource random;
     core::SquareState square;
     int64_t chunkSquares = 1;  // the size of this worker's next chunk
     int64_t runAttempts = 1;   // attempts it takes at a time

@@ -47,7 +47,7 @@ void Tarnquist::RunSurvey() {
     // thread, drawing from the run's first block generator.
     Run.SearchMode = 255;
     searchSource_.Seed(core::BlockSeed(Run.Seed, 0));
-    rt::RandomSource* const runtimeSource = Square.Random;
+    rng::RandomSource* const runtimeSource = Square.Random;
     Square.Random = &searchSource_;
     Search.SearchMagicSquares();
     Square.Random = runtimeSource;

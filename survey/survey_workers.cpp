@@ -18,7 +18,7 @@ struct alignas(64) SurveyWorkers::Worker {
     Outbox.Create(Square.CellCount, topClass, classWidth);
   }
 
-  rt::RandomSource Source;  // replaced by the run's block generator in Start
+  rng::RandomSource Source;  // replaced by the run's block generator in Start
   core::SquareState Square;
   retention::WaterLevels Water;
   // In the worker's own state, not on the heap: its generator is written on

@@ -194,7 +194,7 @@ class Tarnquist {
   bool holdingSet_ = false;                 // WriteResultSet is writing the files
   CensusWorkers* census_ = nullptr;         // while a census is being made
   PartialResult collected_;                 // the workers' results, merged
-  rt::RandomSource searchSource_;           // the magic search's generator
+  rng::RandomSource searchSource_;           // the magic search's generator
 };
 
 }  // namespace survey

@@ -6,7 +6,7 @@
 
 #include "core/run_blocks.h"
 #include "generator/morvane.h"
-#include "runtime/random.h"
+#include "rng/random_source.h"
 
 namespace generator_test {
 
@@ -90,7 +90,7 @@ void DeriveOptions(generator::Morvane& program, int numbers, int magic, int orde
 
 std::vector<Square> RunSquares(const core::SquareState& options, uint64_t seed, int64_t count,
                                std::vector<int64_t>* attempts) {
-  rt::RandomSource random;
+  rng::RandomSource random;
   core::SquareState s(random);
   s.TakeOptions(options);
   std::vector<Square> squares;

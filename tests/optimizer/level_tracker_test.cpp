@@ -9,13 +9,13 @@
 
 #include "reference_flood.h"
 #include "retention/water_levels.h"
-#include "runtime/random.h"
+#include "rng/random_source.h"
 
 namespace {
 
 using Cells = std::vector<int32_t>;
 
-Cells Shuffled(int n, rt::RandomSource& random) {
+Cells Shuffled(int n, rng::RandomSource& random) {
   Cells cells(static_cast<size_t>(n * n) + 1, 0);
   for (int p = 1; p <= n * n; ++p) cells[static_cast<size_t>(p)] = p;
   for (int p = n * n; p >= 2; --p) {
@@ -26,7 +26,7 @@ Cells Shuffled(int n, rt::RandomSource& random) {
 
 // The highest numbers on the border, the rest shuffled inside: one lake over
 // the whole interior, so that exchanges open and close deep basins.
-Cells Bowl(int n, rt::RandomSource& random) {
+Cells Bowl(int n, rng::RandomSource& random) {
   Cells cells = Shuffled(n, random);
   std::vector<int> border, inside;
   for (int p = 1; p <= n * n; ++p) {
@@ -65,7 +65,7 @@ TEST(LevelTracker, ExchangesAndUndoMatchAFreshFlood) {
   for (const int n : {3, 4, 5, 6, 8, 11}) {
     for (const int limit : {-1, 1 << 20, 2}) {
       for (const bool bowl : {false, true}) {
-        rt::RandomSource random(static_cast<uint64_t>(n) * 977 + bowl);
+        rng::RandomSource random(static_cast<uint64_t>(n) * 977 + bowl);
         Cells cells = bowl ? Bowl(n, random) : Shuffled(n, random);
         Cells position(cells.size());
         retention::WaterLevels water;
