@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "cli/command_line.h"
-#include "cli/settings_options.h"
+#include "dialog/settings_options.h"
 #include "parallel/available_cores.h"
 #include "parallel/thread_cap.h"
 #include "picture/histogram_picture.h"
@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
       .Flag("json", "with --batch, --census or --merge: standard output is one JSON summary of the run")
       .Value("plot", "DATAFILE",
              "draw the histogram of an existing data file as \"... histogram.png\" beside it");
-  const auto settingsFields = survey::BatchSettingsFields();
-  cli::AddSettingsOptions(line, settingsFields);
+  const auto settingsFields = dialog::StoredFields(survey::kOptionsTable);
+  dialog::AddSettingsOptions(line, settingsFields);
   if (const auto status = line.Parse(argc, argv)) return *status;
   if (const auto dataFile = line.Text("plot")) {
     return picture::PlotDataFile(line.Program(), *dataFile, std::cout, std::cerr);
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
       if (line.Has(other))
         return line.UsageError(std::string("option '--") + other + "' does not go with --census",
                                std::cerr);
-    for (const rt::SettingsField& field : settingsFields)
+    for (const dialog::SettingsField& field : settingsFields)
       if (field.option != "order" && line.Has(field.option))
         return line.UsageError("option '--" + std::string(field.option) + "' does not go with --census",
                                std::cerr);
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   for (const char* batchOnly : {"settings", "out", "squares"})
     if (line.Has(batchOnly) && !line.Has("batch"))
       return line.UsageError(std::string("option '--") + batchOnly + "' needs --batch", std::cerr);
-  if (const auto option = cli::GivenSettingsOption(line, settingsFields); option && !line.Has("batch"))
+  if (const auto option = dialog::GivenSettingsOption(line, settingsFields); option && !line.Has("batch"))
     return line.UsageError("option '--" + *option + "' needs --batch", std::cerr);
 
   if (!line.OperandList().empty() && !line.Has("merge"))
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     survey::BatchRequest request;
     if (const auto settings = line.Text("settings")) request.settingsFile = *settings;
     request.settingsGiven = line.Has("settings");
-    const auto values = cli::ReadSettingsOptions(line, settingsFields, std::cerr);
+    const auto values = dialog::ReadSettingsOptions(line, settingsFields, std::cerr);
     if (!values) return cli::kUsageStatus;
     request.settings = *values;
     request.printSettings = line.Has("print-settings");

@@ -7,13 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/settings_check.h"
 
 namespace generator {
-
-// The seven values of "Morvane.ini", one per line in the order the window
-// program reads and saves them, each with the batch option that sets it.
-std::span<const rt::SettingsField> BatchSettingsFields();
 
 struct BatchRequest {
   std::string settingsFile = "Morvane.ini";

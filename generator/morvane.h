@@ -15,6 +15,7 @@
 #include "core/square_state.h"
 #include "dialog/dialog_engine.h"
 #include "generator/batch_request.h"
+#include "generator/generator_options.h"
 #include "generator/generator_state.h"
 #include "generator/square_workers.h"
 #include "generator/square_writer.h"
@@ -26,9 +27,7 @@ namespace generator {
 class Morvane {
  public:
   static constexpr std::string_view kVersion = "2009-08-26 - Version 1.04";
-  static constexpr std::string_view kSettingsFile = "Morvane.ini";
   static constexpr int kSquareChannel = 2;
-  static constexpr int kSettingsChannel = 3;
   static constexpr rt::Colour kDarkRed = rt::MakeColour(200, 0, 0);
   static constexpr rt::Colour kDarkBlue = rt::MakeColour(0, 0, 200);
   static constexpr rt::Colour kBlack = rt::MakeColour(0, 0, 0);
@@ -73,9 +72,6 @@ class Morvane {
   SquareWorkers Workers;
 
  private:
-  void LoadOptions(OptionEntries& entries);
-  void SaveOptions(const OptionEntries& entries);
-  void AskOptions(OptionEntries& entries);
   void WriteSquare(const char* text);
   // The JSON summary of a finished batch run (--json): kind, squares written,
   // seed and file.

@@ -58,13 +58,6 @@ class Tarnquist {
   // be); returns the exit status: 0 done, 1 a file could not be written, 2 a
   // bad settings file (nothing written).
   int RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console);
-  // Reads every value of the settings file, each checked, and takes the
-  // values the options set in place of its lines (with such options and no
-  // --settings, a missing default file stands for the window's defaults);
-  // false after the fault (file, line, what was expected) was told. With
-  // --print-settings the settings in effect go to standard output.
-  bool LoadBatchSettings(const BatchRequest& request, SurveyOptions& options,
-                         rt::ConsoleRuntime& console);
   // Why the run's choices cannot give a square (the start screen's warning),
   // or nothing when they can.
   std::optional<std::string> UnsuitableChoice(const SurveyOptions& options) const;
@@ -94,10 +87,6 @@ class Tarnquist {
 
   // ---- options (options.cpp) ------------------------------------------------
   void LoadAndAskOptions();
-  // Reads "Retention.ini" into the working values; stops at the first value
-  // that is missing or cannot be read, keeping those read before it.
-  void LoadSettings(SurveyOptions& options);
-  void SaveSettings(const SurveyOptions& options);
   // Turns the working values into the run parameters, correcting values that
   // do not suit each other or do not fit the run's integer types.
   void DeriveRunParameters(const SurveyOptions& options);
