@@ -179,7 +179,7 @@ void RunJob(benchmark::State& state, double order, int32_t magic, int64_t square
   entries.HighEntry = high;
   const double cpuStart = ProcessSeconds();
   for (auto _ : state) {
-    program.DeriveRunParameters(entries);
+    program.SetRunParameters(generator::Morvane::DeriveRunParameters(entries));
     const rt::RunOutcome outcome = rt.RunProgram([&] {
       program.PrepareRun();
       program.RunGeneration();
@@ -218,7 +218,7 @@ void BM_Job_Order100AllLinesSequential(benchmark::State& state) {
   entries.CountEntry = static_cast<double>(kSquares);
   rng::RandomSource random;
   for (auto _ : state) {
-    program.DeriveRunParameters(entries);
+    program.SetRunParameters(generator::Morvane::DeriveRunParameters(entries));
     const rt::RunOutcome outcome = rt.RunProgram([&] { program.PrepareRun(); });
     if (outcome.how != rt::RunEnd::Returned) state.SkipWithError("the preparation did not finish");
     core::SquareState& square = program.Square;

@@ -34,7 +34,7 @@ struct Survey {
     o.MagicChoice = magic;
     o.OrderEntry = order;
     o.ShowChoice = show;
-    program->DeriveRunParameters(o);
+    program->SetRunParameters(survey::Tarnquist::DeriveRunParameters(o));
     program->PrepareRun();
   }
 

@@ -35,7 +35,7 @@ uint64_t AttemptSeed(uint64_t runSeed, uint64_t square, uint64_t attempt);
 // block's one generator, so that a square does not depend on the squares
 // before it in its block and can be made on its own.
 inline constexpr int32_t kSeededAttemptsOrder = 100;
-bool SeedsEachAttempt(const SquareState& square);
+bool SeedsEachAttempt(const SquareOptions& square);
 
 // Makes squares of one run into one square state. The square draws from this
 // object's generator from construction on (its poll stays the owner's).

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/number_pool.h"
+#include "core/square_options.h"
 #include "rng/random_source.h"
 
 namespace rt {
@@ -24,6 +25,10 @@ class Runtime;
 }
 
 namespace core {
+
+struct SquareState;
+// Fills a square of the lake option (see LakeFiller).
+using LakeFill = void (*)(SquareState&);
 
 // The four corner cuts of the last lake ring: top-left a, top-right b,
 // bottom-left c, bottom-right d. The ring has 4n - (a + b + c + d) cells.
@@ -42,7 +47,10 @@ struct SquarePoll {
   bool operator()() const { return Call != nullptr && Call(Context); }
 };
 
-struct SquareState {
+// The square state holds its options as its base, so that the procedures
+// read them by the names of the description (Order, CellCount, ...) and a run
+// hands them on as one value (Options()).
+struct SquareState : SquareOptions {
   // Balancing draws between two polls (about 10 microseconds of work).
   static constexpr int64_t kPollDraws = 4096;
 
@@ -56,19 +64,6 @@ struct SquareState {
   // Set when a poll asked to stop during the last GenerateSquare.
   bool Stopped = false;
 
-  // Options (set by the programs' options, then fixed for the run).
-  int32_t Order = 0;        // n
-  int32_t CellCount = 0;    // n * n
-  int32_t LowNumber = 0;
-  int32_t HighNumber = 0;
-  // HighNumber - LowNumber + 1, read as an unsigned 32-bit count: the one range
-  // that does not fit (0..2,147,483,647, that is 2^31 numbers) may be stored
-  // wrapped as INT32_MIN and still draws correctly.
-  int32_t NumberRange = 0;
-  int32_t NumberMode = 0;   // 0 random with repetition, 1 distinct, 2 consecutive
-  int32_t MagicLines = 0;   // bit set: 1 rows, 2 columns, 4 diagonals
-  uint8_t LakeFlag = 0;     // bit 0: the lake option is on (Tarnquist)
-
   // The square and its scratch; sized once per run by CreateArrays.
   std::vector<int32_t> Cells;     // 1..CellCount
   core::NumberPool NumberPool;    // numbers not yet drawn (modes 1 and 2)
@@ -80,7 +75,7 @@ struct SquareState {
 
   // Tarnquist's lake branch: when set, FillSquare hands mode 2 with LakeFlag
   // bit 0 to it (FillLakeSquare lives in retention/, which depends on core).
-  void (*LakeFiller)(SquareState&) = nullptr;
+  LakeFill LakeFiller = nullptr;
   // Cut lengths drawn by the last lake fill.
   LakeCuts LastLakeCuts;
 
@@ -95,10 +90,11 @@ struct SquareState {
   // Creates Cells, NumberPool, LineDiff, LineOrder and LakeMask (all 0) for the
   // current options. Memory stays proportional to CellCount whatever NumberRange.
   void CreateArrays();
-  // Takes the options of `other` (order, numbers, magic lines, lake), then
-  // creates the arrays and the line order for them: a worker's own square
-  // made like the program's.
-  void TakeOptions(const SquareState& other);
+  SquareOptions& Options() { return *this; }
+  const SquareOptions& Options() const { return *this; }
+  // Takes `options`, then creates the arrays and the line order for them: a
+  // worker's own square made like the program's.
+  void TakeOptions(const SquareOptions& options);
 
   void FillSquare();
   void BuildLineOrder();

@@ -21,7 +21,7 @@ int Morvane::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console) 
   OptionEntries entries;
   if (!dialog::LoadBatchSettings(console, kOptionsTable, request, entries)) return rt::kStatusRefused;
   if (request.printSettings) return rt::kStatusDone;
-  DeriveRunParameters(entries);
+  SetRunParameters(DeriveRunParameters(entries));
 
   if (!request.outFolder.empty() && !console.EnterFolder(request.outFolder))
     return rt::kStatusFileFailure;

@@ -3,8 +3,10 @@
 // shows them and "Morvane.ini" stores them, before any correction) and the
 // table that declares each of them once.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "core/square_options.h"
 #include "dialog/options_table.h"
 #include "dialog/shared_rows.h"
 
@@ -22,6 +24,14 @@ struct OptionEntries {
   int32_t SeparatorChoice = 2;  // 1 comma, 2 semicolon
   int32_t SaveChoice = 0;       // 1: "Save options?" ticked (never stored)
   int32_t ButtonChoice = 1;     // 1 Ok, 2 Cancel
+};
+
+// What the options give a run: the square's options, the squares to write and
+// the separator of the square file.
+struct DerivedRun {
+  core::SquareOptions Square;
+  int64_t SquareCount = 0;
+  std::string Separator = ";";
 };
 
 inline constexpr dialog::OptionRow<OptionEntries> kOptionRows[] = {

@@ -59,7 +59,9 @@ class Morvane {
 
   // Step 8 of LoadAndAskOptions: the run parameters from the working values,
   // corrected to suit each other and clamped so that every value gives a valid run.
-  void DeriveRunParameters(const OptionEntries& entries);
+  static DerivedRun DeriveRunParameters(const OptionEntries& entries);
+  // Takes them into the square and Run for the run.
+  void SetRunParameters(const DerivedRun& run);
 
   rt::Runtime& Rt;
   // A batch run checks the free space against the file's estimate only; the

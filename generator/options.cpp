@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
 #include "generator/morvane.h"
 
 namespace generator {
@@ -22,18 +23,25 @@ void Morvane::LoadAndAskOptions() {
   dialog::AskOptions(Dlg, Rt.WindowHeight(), kOptionsTable, entries);
   if (entries.ButtonChoice == 2) Rt.EndProgram();  // Cancel or Esc: nothing is saved
   if (entries.SaveChoice == 1) dialog::SaveSettings(Rt, kOptionsTable, entries);
-  DeriveRunParameters(entries);
+  SetRunParameters(DeriveRunParameters(entries));
 }
 
-void Morvane::DeriveRunParameters(const OptionEntries& entries) {
+void Morvane::SetRunParameters(const DerivedRun& run) {
+  Square.Options() = run.Square;
+  Run.SquareCount = run.SquareCount;
+  Run.Separator = run.Separator;
+}
+
+DerivedRun Morvane::DeriveRunParameters(const OptionEntries& entries) {
   constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
-  core::SquareState& s = Square;
+  DerivedRun run;
+  core::SquareOptions& s = run.Square;
 
   // The dialog leaves the choices in their ranges; clamp anyway so that the
   // run never sees a mode or line set it does not know.
   s.NumberMode = std::clamp(entries.NumbersChoice - 1, 0, 2);
   s.MagicLines = entries.MagicChoice & 7;
-  Run.Separator.assign(1, entries.SeparatorChoice == 1 ? ',' : ';');
+  run.Separator.assign(1, entries.SeparatorChoice == 1 ? ',' : ';');
 
   s.Order = static_cast<int32_t>(RoundClamped(entries.OrderEntry, kMinOrder, kMaxOrder));
   s.CellCount = s.Order * s.Order;
@@ -54,7 +62,8 @@ void Morvane::DeriveRunParameters(const OptionEntries& entries) {
   s.NumberRange = static_cast<int32_t>(high - low + 1);
 
   // Counts below 1 write no square; below 0 they are shown as 0.
-  Run.SquareCount = RoundClamped(entries.CountEntry, 0, std::numeric_limits<int64_t>::max());
+  run.SquareCount = RoundClamped(entries.CountEntry, 0, std::numeric_limits<int64_t>::max());
+  return run;
 }
 
 }  // namespace generator

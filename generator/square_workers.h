@@ -92,7 +92,7 @@ class SquareWorkers {
   // numbers, magic lines), formatted as `text` does, on `threads` workers
   // (never more than there are squares without magic lines, where nobody can
   // help). Stops an earlier run first.
-  void Start(const core::SquareState& options, const SquareText& text, uint64_t seed,
+  void Start(const core::SquareOptions& options, const SquareText& text, uint64_t seed,
              int threads, int64_t count);
 
   // The next square in square order once it is ready, waiting at most `wait`;

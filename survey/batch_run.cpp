@@ -87,7 +87,7 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   // the window's defaults.
   if (!dialog::LoadBatchSettings(console, kOptionsTable, request, options)) return rt::kStatusRefused;
   if (request.printSettings) return rt::kStatusDone;
-  DeriveRunParameters(options);
+  SetRunParameters(DeriveRunParameters(options));
   if (const std::optional<std::string> reason = UnsuitableChoice(options)) {
     console.Complain(request.settingsFile + ": " + *reason);
     return rt::kStatusRefused;

@@ -23,11 +23,19 @@ void Tarnquist::LoadAndAskOptions() {
   dialog::AskOptions(Dlg, Rt.WindowHeight(), kOptionsTable, options);
   if (options.ButtonChoice == 2) Rt.EndProgram();
   if (options.SaveChoice == 1) dialog::SaveSettings(Rt, kOptionsTable, options);
-  DeriveRunParameters(options);
+  SetRunParameters(DeriveRunParameters(options));
 }
 
-void Tarnquist::DeriveRunParameters(const SurveyOptions& options) {
-  core::SquareState& s = Square;
+void Tarnquist::SetRunParameters(const DerivedRun& run) {
+  Square.Options() = run.Square;
+  Params.SquareCount = run.SquareCount;
+  Params.ShowSquares = run.ShowSquares;
+  Params.CreateFiles = run.CreateFiles;
+}
+
+DerivedRun Tarnquist::DeriveRunParameters(const SurveyOptions& options) {
+  DerivedRun run;
+  core::SquareOptions& s = run.Square;
   s.LakeFlag = options.LakeChoice != 0 ? 255 : 0;
   const bool lake = (s.LakeFlag & 1) != 0;
   // After Ok the dialog hands back valid choices; the limits below only keep
@@ -43,9 +51,9 @@ void Tarnquist::DeriveRunParameters(const SurveyOptions& options) {
   int64_t low = RoundClamped(options.LowEntry, kInt32Min, kInt32Max);
   int64_t high = RoundClamped(options.HighEntry, kInt32Min, kInt32Max);
   // A negative count makes no squares, shown as 0.
-  Params.SquareCount = RoundClamped(options.CountEntry, 0, kSquareCountLimit);
-  Params.ShowSquares = options.ShowChoice & 3;
-  Params.CreateFiles = options.FilesChoice & 3;
+  run.SquareCount = RoundClamped(options.CountEntry, 0, kSquareCountLimit);
+  run.ShowSquares = options.ShowChoice & 3;
+  run.CreateFiles = options.FilesChoice & 3;
 
   low = std::max<int64_t>(low, 0);
   // The numbers of the mode must fit in int32: distinct and consecutive
@@ -62,6 +70,7 @@ void Tarnquist::DeriveRunParameters(const SurveyOptions& options) {
   s.LowNumber = static_cast<int32_t>(low);
   s.HighNumber = static_cast<int32_t>(high);
   s.NumberRange = static_cast<int32_t>(high - low + 1);
+  return run;
 }
 
 }  // namespace survey

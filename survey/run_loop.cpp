@@ -60,7 +60,8 @@ void Tarnquist::RunSurvey() {
   const parallel::ThreadChoice choice = parallel::FitThreads(Params.Threads, bytesPerWorker);
   if (!choice.note.empty()) Rt.Tell(choice.note);
   const int threads = choice.threads;
-  workers_ = std::make_unique<SurveyWorkers>(Square, Run.TopClass, Run.ClassWidth, threads);
+  workers_ = std::make_unique<SurveyWorkers>(Square.Options(), Square.LakeFiller, Run.TopClass,
+                                              Run.ClassWidth, threads);
   collected_.Create(Square.CellCount, Run.TopClass, Run.ClassWidth);
   workers_->Start(Run.Seed, Run.FirstSquare, count);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/square_options.h"
 #include "survey/exact_total.h"
 
 namespace survey {
@@ -33,6 +34,15 @@ struct RunParameters {
   uint64_t Seed = 0;
   // Worker threads; 0: one per core available to the process.
   int32_t Threads = 0;
+};
+
+// What the options give a run: the square's options and the run parameters
+// that come from the dialog.
+struct DerivedRun {
+  core::SquareOptions Square;
+  int64_t SquareCount = 0;
+  int32_t ShowSquares = 0;
+  int32_t CreateFiles = 0;
 };
 
 // Squares First..Last of the run of Seed: where some of a run's squares came from.

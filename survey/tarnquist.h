@@ -89,7 +89,9 @@ class Tarnquist {
   void LoadAndAskOptions();
   // Turns the working values into the run parameters, correcting values that
   // do not suit each other or do not fit the run's integer types.
-  void DeriveRunParameters(const SurveyOptions& options);
+  static DerivedRun DeriveRunParameters(const SurveyOptions& options);
+  // Takes them into the square and Params for the run.
+  void SetRunParameters(const DerivedRun& run);
 
   // ---- run preparation (run_preparation.cpp) --------------------------------
   void PrepareRun();

@@ -302,16 +302,14 @@ TEST(MorvaneDerive, CorrectionsAndClampsGiveAValidRun) {
       {"count -1e300", Entries(1, 3, 1, 9, -1e300), 3, 1, 9, 0},
   };
   for (const DeriveCase& c : cases) {
-    rt::ScriptedRuntime rt;
-    generator::Morvane program(rt);
-    program.DeriveRunParameters(c.entries);
-    const core::SquareState& s = program.Square;
+    const generator::DerivedRun run = generator::Morvane::DeriveRunParameters(c.entries);
+    const core::SquareOptions& s = run.Square;
     EXPECT_EQ(s.Order, c.order) << c.name;
     EXPECT_EQ(s.CellCount, c.order * c.order) << c.name;
     EXPECT_EQ(s.LowNumber, c.low) << c.name;
     EXPECT_EQ(s.HighNumber, c.high) << c.name;
     EXPECT_EQ(int64_t{s.NumberRange}, int64_t{s.HighNumber} - s.LowNumber + 1) << c.name;
-    EXPECT_EQ(program.Run.SquareCount, c.count) << c.name;
+    EXPECT_EQ(run.SquareCount, c.count) << c.name;
     EXPECT_EQ(s.NumberMode, c.entries.NumbersChoice - 1) << c.name;
     // The invariants the filling relies on.
     if (s.NumberMode == 0) { EXPECT_GE(s.NumberRange, 2) << c.name; }
@@ -329,16 +327,14 @@ TEST(MorvaneDerive, ChoicesGiveModeLinesAndSeparator) {
   const Case cases[] = {{1, 0, 1, 0, 0, ","}, {2, 5, 2, 1, 5, ";"}, {3, 7, 2, 2, 7, ";"},
                         {3, 2, 1, 2, 2, ","}};
   for (const Case& c : cases) {
-    rt::ScriptedRuntime rt;
-    generator::Morvane program(rt);
     OptionEntries e;
     e.NumbersChoice = c.numbers;
     e.MagicChoice = c.magic;
     e.SeparatorChoice = c.separator;
-    program.DeriveRunParameters(e);
-    EXPECT_EQ(program.Square.NumberMode, c.mode);
-    EXPECT_EQ(program.Square.MagicLines, c.lines);
-    EXPECT_EQ(program.Run.Separator, c.text);
+    const generator::DerivedRun run = generator::Morvane::DeriveRunParameters(e);
+    EXPECT_EQ(run.Square.NumberMode, c.mode);
+    EXPECT_EQ(run.Square.MagicLines, c.lines);
+    EXPECT_EQ(run.Separator, c.text);
   }
 }
 

@@ -85,10 +85,10 @@ void DeriveOptions(generator::Morvane& program, int numbers, int magic, int orde
   entries.OrderEntry = order;
   entries.LowEntry = low;
   entries.HighEntry = high;
-  program.DeriveRunParameters(entries);
+  program.SetRunParameters(generator::Morvane::DeriveRunParameters(entries));
 }
 
-std::vector<Square> RunSquares(const core::SquareState& options, uint64_t seed, int64_t count,
+std::vector<Square> RunSquares(const core::SquareOptions& options, uint64_t seed, int64_t count,
                                std::vector<int64_t>* attempts) {
   rng::RandomSource random;
   core::SquareState s(random);

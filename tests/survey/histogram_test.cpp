@@ -72,7 +72,7 @@ class Recording : public SurveyFlow {
     o.LowEntry = 0;
     o.HighEntry = 100;
     o.ShowChoice = 0;
-    Program().DeriveRunParameters(o);
+    Program().SetRunParameters(survey::Tarnquist::DeriveRunParameters(o));
     Program().PrepareRun();
   }
 };

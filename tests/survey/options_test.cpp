@@ -290,8 +290,8 @@ class DeriveCases : public SurveyFlow, public ::testing::WithParamInterface<Deri
 
 TEST_P(DeriveCases, CorrectsTheValuesInTheirOrder) {
   const DeriveCase& c = GetParam();
-  Program().DeriveRunParameters(c.in);
-  const core::SquareState& s = Program().Square;
+  const survey::DerivedRun run = survey::Tarnquist::DeriveRunParameters(c.in);
+  const core::SquareOptions& s = run.Square;
   EXPECT_EQ(s.Order, c.order);
   EXPECT_EQ(s.CellCount, c.order * c.order);
   EXPECT_EQ(s.NumberMode, c.mode);
@@ -348,8 +348,7 @@ TEST_F(OptionsFlow, CountOfSquaresIsRoundedAndKeptInsideInt64) {
   for (const CountCase& c : cases) {
     survey::SurveyOptions o;
     o.CountEntry = c.entry;
-    Program().DeriveRunParameters(o);
-    EXPECT_EQ(Program().Params.SquareCount, c.count) << c.entry;
+    EXPECT_EQ(survey::Tarnquist::DeriveRunParameters(o).SquareCount, c.count) << c.entry;
   }
 }
 
