@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 
+#include "core/run_texts.h"
 #include "generator/morvane.h"
 #include "runtime/console/json_summary.h"
 
@@ -55,9 +56,8 @@ int Morvane::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console) 
     console.Complain("a file named " + Run.PlannedFileName +
                      " exists: the squares were written to " + Run.OutputFileName);
   console.Say(" Squares written: " + rt::IntText(Writer.SquaresWritten()));
-  // The calculation time with "** Done **", and the seed under it.
-  console.Say(console.OutputRow(Rt.Screen().CursorRow() - 2));
-  console.Say(console.OutputRow(Rt.Screen().CursorRow() - 1));
+  console.Say(core::DoneLine(Run.CalculationSeconds));
+  console.Say(core::SeedLine(Run.Seed));
   if (console.Json()) console.SayJson(SummaryJson(console.ExitStatus()));
   return console.ExitStatus();
 }

@@ -29,6 +29,7 @@ struct RunState {
   std::string PlannedFileName;  // the name of the run, which a clash extends by " (2)"...
   int32_t OutputFileRow = 3;    // screen row of " Output-File: "
   double StartTime = 0;         // Timer when the generation starts
+  double CalculationSeconds = 0;  // from StartTime to the end of the run
   int32_t ProgressColumn = 0;   // column of the running count in row 6
   int32_t BatchSize = 1;        // squares between two progress updates
   int64_t SquaresDone = 0;      // squares taken for the file (begun or written)

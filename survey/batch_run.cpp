@@ -9,6 +9,7 @@
 #include <random>
 
 #include "core/run_blocks.h"
+#include "core/run_texts.h"
 #include "survey/tarnquist.h"
 
 namespace survey {
@@ -184,14 +185,12 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   }
   console.EndIfStopped();
 
-  // The last progress line (count and average), from the count on.
-  const std::string progress = console.OutputRow(5);
-  console.Say(" Squares: " + progress.substr(std::min(progress.find_first_not_of(' '), progress.size())));
+  // The run's count and average, its extremes, its calculation time and seed.
+  console.Say(" Squares: " + rt::IntText(Run.SquaresDone) + AverageText());
   console.Say(" Maximum Water Retention = " + rt::IntText(Run.MaxRetention));
   console.Say(" Minimum Water Retention = " + rt::IntText(Run.MinRetention));
-  // The calculation time with "** Done **", then the seed under it.
-  console.Say(console.OutputRow(Rt.Screen().CursorRow() - 2));
-  console.Say(" Seed: " + std::to_string(seed));
+  console.Say(core::DoneLine(Run.CalculationSeconds));
+  console.Say(core::SeedLine(seed));
   if (console.Json()) console.SayJson(SummaryJson("batch", console.ExitStatus()));
   return console.ExitStatus();
 }

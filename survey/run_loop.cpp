@@ -31,9 +31,12 @@ bool Tarnquist::UsesMagicSearch() const {
 void Tarnquist::PrintProgressLine() {
   Rt.Locate(Run.ProgressColumn, 5);
   Rt.PrintText(rt::PadNumber(Run.SquaresDone, 15));
-  Rt.PrintText("    Average Retention: ");
+  Rt.PrintLine(AverageText());
+}
+
+std::string Tarnquist::AverageText() const {
   // With no square made the average is shown as 0.
-  Rt.PrintLine(rt::FixedNumber(Run.TotalRetention.Average(Run.SquaresDone), 15, 3));
+  return "    Average Retention: " + rt::FixedNumber(Run.TotalRetention.Average(Run.SquaresDone), 15, 3);
 }
 
 void Tarnquist::PrintAttempts(uint64_t attempts) {

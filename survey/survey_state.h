@@ -70,6 +70,7 @@ struct RunState {
   std::vector<SquareRange> Pieces;
   int64_t SquaresDone = 0;
   double StartTime = 0;
+  double CalculationSeconds = 0;  // from StartTime to the end of the run, files not counted
   int32_t ProgressColumn = 7;
 
   // Histogram: class k counts the retentions that RecordSquareResult maps to k.

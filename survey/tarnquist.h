@@ -115,6 +115,8 @@ class Tarnquist {
   // The search's squares, recorded one by one on the main thread.
   void RecordSquareResult();
   void PrintProgressLine();
+  // "    Average Retention:          11.740": what follows the count of squares.
+  std::string AverageText() const;
   // True when the options ask for fully magic squares of consecutive numbers
   // of orders 4..8, which the backtracking search serves.
   bool UsesMagicSearch() const;
