@@ -137,7 +137,7 @@ void Tarnquist::ShowExtreme(bool maximum, int64_t retention, const int32_t* cell
 }
 
 void Tarnquist::RecordSquareResult() {
-  const int64_t retention = Water.SquareRetention();
+  const int64_t retention = Water.SquareRetention(Square.Cells.data());
   Run.CurrentRetention = retention;
   // Class k holds k * ClassWidth - 1 .. (k + 1) * ClassWidth - 2 (class 0 from 0).
   const int64_t k = Run.ClassWidth == 1 ? retention

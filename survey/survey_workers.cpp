@@ -12,10 +12,10 @@ namespace survey {
 struct alignas(64) SurveyWorkers::Worker {
   Worker(const core::SquareOptions& options, core::LakeFill lakeFiller, int64_t topClass,
          int64_t classWidth)
-      : Square(Source), Water(Square) {
+      : Square(Source) {
     Square.LakeFiller = lakeFiller;
     Square.TakeOptions(options);
-    Water.Prepare();
+    Water.Prepare(Square.Options());
     Local.Create(Square.CellCount, topClass, classWidth);
     Outbox.Create(Square.CellCount, topClass, classWidth);
   }
@@ -105,7 +105,7 @@ void SurveyWorkers::RunWorker(Worker& worker) {
         square.Poll = {};
         return;  // stopped: the partial is dropped with the run
       }
-      worker.Water.ComputeWaterLevels();
+      worker.Water.ComputeWaterLevels(square.Cells.data());
       worker.Local.Record(i, worker.Water.SquareRetention(), square.Cells.data(),
                           worker.Water.WaterLevel.data());
       worker.Made.store(++made, std::memory_order_relaxed);

@@ -12,14 +12,13 @@ namespace survey {
 Tarnquist::Tarnquist(rt::Runtime& runtime)
     : Rt(runtime),
       Square(runtime),
-      Water(Square),
       Search(Square, Params.SquareCount, Run.SquaresDone),
       Dlg(runtime) {
   Square.LakeFiller = &retention::FillLakeSquare;
   // Every square the backtracking search completes is measured, recorded and
   // counted on the progress line like a square of the normal loop.
   Search.OnSquareFound = [this] {
-    Water.ComputeWaterLevels();
+    Water.ComputeWaterLevels(Square.Cells.data());
     RecordSquareResult();
     PrintProgressLine();
   };

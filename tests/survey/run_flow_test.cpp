@@ -130,7 +130,7 @@ TEST_F(RunFlow, ExtremeSquaresAtTheirRowsInWaterShoreAndLandColours) {
   p.PrepareRun();
   const int32_t example[] = {5, 16, 15, 6, 9, 1, 2, 14, 10, 3, 4, 13, 7, 11, 12, 8};
   std::copy(std::begin(example), std::end(example), p.Square.Cells.begin() + 1);
-  p.Water.ComputeWaterLevels();
+  p.Water.ComputeWaterLevels(p.Square.Cells.data());
   p.RecordSquareResult();
   EXPECT_EQ(p.Run.MaxRetention, 26);
   EXPECT_EQ(p.Run.MinRetention, 26);
