@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
                         std::string(generator::Morvane::kVersion));
   line.Synopsis("--batch [--settings FILE] [--seed N] [--threads N] [--out DIR] [--yes]")
       .Flag("batch", "write the squares of the settings file without a window")
-      .Value("settings", "FILE", "settings of a batch run (default: Morvane.ini)")
+      .Value("settings", "FILE",
+             "settings of a batch run (default: " + std::string(generator::kOptionsTable.settingsFile) + ")")
       .Value("out", "DIR", "folder of a batch run's square file (default: the current one)")
       .Flag("yes", "in a batch run, write a file estimated at 1 GB or more without asking")
       .Flag("json", "with --batch: standard output is one JSON summary of the run")

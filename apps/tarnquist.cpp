@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
       .Synopsis("--census magic|semi|associative --order N [--threads N] [--out DIR]")
       .Operands("FILE...", "the data files (and squares files) of runs to merge with --merge")
       .Flag("batch", "run the survey of the settings file without a window")
-      .Value("settings", "FILE", "settings of a batch run (default: Retention.ini)")
+      .Value("settings", "FILE",
+             "settings of a batch run (default: " + std::string(survey::kOptionsTable.settingsFile) + ")")
       .Value("squares", "A..B", "make only squares A..B of the run (from 0, A a multiple of 256)")
       .Value("out", "DIR", "folder of a batch run's or census's result files (default: the current one)")
       .Value("census", "KIND",

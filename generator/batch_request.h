@@ -7,11 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "generator/generator_options.h"
 
 namespace generator {
 
 struct BatchRequest {
-  std::string settingsFile = "Morvane.ini";
+  std::string settingsFile{kOptionsTable.settingsFile};
   // --settings named the file, so it must be there; otherwise a missing
   // default file is the window's defaults when options set values.
   bool settingsGiven = false;

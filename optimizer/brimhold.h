@@ -69,8 +69,7 @@ class Brimhold {
 
   // ---- options (options.cpp) ------------------------------------------------
   void LoadAndAskOptions();
-  // Reads "Brimhold.ini"; stops at the first value that is missing or cannot
-  // be read, keeping those read before it.
+  // The run parameters from the dialog's values, each limited to its range.
   static RunParameters DeriveRunParameters(const BrimholdOptions& options);
 
   // ---- run (run_loop.cpp) ---------------------------------------------------
