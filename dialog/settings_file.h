@@ -12,26 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "dialog/settings_field.h"
 #include "runtime/console/console_runtime.h"
 #include "runtime/file_channels.h"
 #include "runtime/runtime.h"
 
 namespace dialog {
-
-// One line of a settings file, as a run that cannot ask checks it.
-struct SettingsField {
-  std::string_view what;  // "the order"
-  double lo, hi;
-  bool whole;
-  // The batch option that sets the value in place of the file's line
-  // ("order"), and the words it takes: one for each of lo, lo + 1, ...
-  // ("random|distinct|consecutive"), or with `bits` one for each bit 1, 2,
-  // 4, ... of a sum, joined by commas ("rows|columns|diagonals"; "none" for
-  // 0). Without words the option takes a number.
-  std::string_view option = {};
-  std::string_view words = {};
-  bool bits = false;
-};
 
 // The window's reading: up to `count` values from the file, ending silently
 // at the first line that is missing, no number or NaN. No file: no values.

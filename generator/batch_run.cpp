@@ -8,6 +8,7 @@
 #include <random>
 
 #include "core/run_texts.h"
+#include "dialog/options_flow.h"
 #include "generator/morvane.h"
 #include "runtime/console/json_summary.h"
 

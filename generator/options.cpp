@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "dialog/options_flow.h"
 #include "generator/morvane.h"
 
 namespace generator {
@@ -20,16 +21,8 @@ int64_t RoundClamped(double value, int64_t low, int64_t high) {
 void Morvane::LoadAndAskOptions() {
   OptionEntries entries;  // the defaults
   dialog::LoadSettings(Rt, kOptionsTable, entries);
-  dialog::AskOptions(Dlg, Rt.WindowHeight(), kOptionsTable, entries);
-  if (entries.ButtonChoice == 2) Rt.EndProgram();  // Cancel or Esc: nothing is saved
-  if (entries.SaveChoice == 1) dialog::SaveSettings(Rt, kOptionsTable, entries);
+  dialog::AskAndSaveOptions(Rt, Dlg, kOptionsTable, entries);
   SetRunParameters(DeriveRunParameters(entries));
-}
-
-void Morvane::SetRunParameters(const DerivedRun& run) {
-  Square.Options() = run.Square;
-  Run.SquareCount = run.SquareCount;
-  Run.Separator = run.Separator;
 }
 
 DerivedRun Morvane::DeriveRunParameters(const OptionEntries& entries) {
@@ -64,6 +57,12 @@ DerivedRun Morvane::DeriveRunParameters(const OptionEntries& entries) {
   // Counts below 1 write no square; below 0 they are shown as 0.
   run.SquareCount = RoundClamped(entries.CountEntry, 0, std::numeric_limits<int64_t>::max());
   return run;
+}
+
+void Morvane::SetRunParameters(const DerivedRun& run) {
+  Square.Options() = run.Square;
+  Run.SquareCount = run.SquareCount;
+  Run.Separator = run.Separator;
 }
 
 }  // namespace generator

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "parallel/available_cores.h"
+#include "dialog/options_flow.h"
 #include "optimizer/brimhold.h"
+#include "parallel/available_cores.h"
 
 namespace optimizer {
 namespace {
@@ -24,9 +25,7 @@ void Brimhold::LoadAndAskOptions() {
   dialog::LoadSettings(Rt, kOptionsTable, options);
   // --threads on the command line is the dialog's value.
   if (GivenThreads) options.ThreadsEntry = *GivenThreads;
-  dialog::AskOptions(Dlg, Rt.WindowHeight(), kOptionsTable, options);
-  if (options.ButtonChoice == 2) Rt.EndProgram();
-  if (options.SaveChoice == 1) dialog::SaveSettings(Rt, kOptionsTable, options);
+  dialog::AskAndSaveOptions(Rt, Dlg, kOptionsTable, options);
   Params = DeriveRunParameters(options);
   if (!KindExists(Params.Kind, Params.Order)) {
     // No square to search for: said, and the program ends as a Cancel would.

@@ -10,6 +10,7 @@
 
 #include "core/run_blocks.h"
 #include "core/run_texts.h"
+#include "dialog/options_flow.h"
 #include "survey/tarnquist.h"
 
 namespace survey {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "dialog/options_flow.h"
 #include "survey/tarnquist.h"
 
 namespace survey {
@@ -20,17 +22,8 @@ constexpr int64_t kSquareCountLimit = std::numeric_limits<int64_t>::max() - 1023
 void Tarnquist::LoadAndAskOptions() {
   SurveyOptions options;
   dialog::LoadSettings(Rt, kOptionsTable, options);
-  dialog::AskOptions(Dlg, Rt.WindowHeight(), kOptionsTable, options);
-  if (options.ButtonChoice == 2) Rt.EndProgram();
-  if (options.SaveChoice == 1) dialog::SaveSettings(Rt, kOptionsTable, options);
+  dialog::AskAndSaveOptions(Rt, Dlg, kOptionsTable, options);
   SetRunParameters(DeriveRunParameters(options));
-}
-
-void Tarnquist::SetRunParameters(const DerivedRun& run) {
-  Square.Options() = run.Square;
-  Params.SquareCount = run.SquareCount;
-  Params.ShowSquares = run.ShowSquares;
-  Params.CreateFiles = run.CreateFiles;
 }
 
 DerivedRun Tarnquist::DeriveRunParameters(const SurveyOptions& options) {
@@ -71,6 +64,13 @@ DerivedRun Tarnquist::DeriveRunParameters(const SurveyOptions& options) {
   s.HighNumber = static_cast<int32_t>(high);
   s.NumberRange = static_cast<int32_t>(high - low + 1);
   return run;
+}
+
+void Tarnquist::SetRunParameters(const DerivedRun& run) {
+  Square.Options() = run.Square;
+  Params.SquareCount = run.SquareCount;
+  Params.ShowSquares = run.ShowSquares;
+  Params.CreateFiles = run.CreateFiles;
 }
 
 }  // namespace survey

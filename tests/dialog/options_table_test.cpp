@@ -2,7 +2,6 @@
 // through a table, the strict batch check, and control lookups that match the
 // dialog the engine builds.
 #include "dialog/options_table.h"
-#include "dialog/shared_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,8 @@
 #include <fstream>
 #include <limits>
 
+#include "dialog/options_flow.h"
+#include "dialog/shared_rows.h"
 #include "runtime/script/scripted_runtime.h"
 
 namespace {
