@@ -47,9 +47,9 @@ struct SquarePoll {
   bool operator()() const { return Call != nullptr && Call(Context); }
 };
 
-// The square state holds its options as its base, so that the procedures
-// read them by the names of the description (Order, CellCount, ...) and a run
-// hands them on as one value (Options()).
+// The square state holds its options as its base: the procedures read them by
+// their own names (Order, CellCount, ...), and a run hands them on as one
+// value (Options()).
 struct SquareState : SquareOptions {
   // Balancing draws between two polls (about 10 microseconds of work).
   static constexpr int64_t kPollDraws = 4096;
