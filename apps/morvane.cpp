@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "cli/command_line.h"
-#include "cli/settings_options.h"
+#include "dialog/settings_options.h"
 #include "generator/morvane.h"
 #include "parallel/available_cores.h"
 #include "runtime/console/console_runtime.h"
@@ -15,14 +15,15 @@ int main(int argc, char** argv) {
                         std::string(generator::Morvane::kVersion));
   line.Synopsis("--batch [--settings FILE] [--seed N] [--threads N] [--out DIR] [--yes]")
       .Flag("batch", "write the squares of the settings file without a window")
-      .Value("settings", "FILE", "settings of a batch run (default: Morvane.ini)")
+      .Value("settings", "FILE",
+             "settings of a batch run (default: " + std::string(generator::kOptionsTable.settingsFile) + ")")
       .Value("out", "DIR", "folder of a batch run's square file (default: the current one)")
       .Flag("yes", "in a batch run, write a file estimated at 1 GB or more without asking")
       .Flag("json", "with --batch: standard output is one JSON summary of the run")
       .Value("seed", "N", "seed of the run's random squares (default: from the system)")
       .ThreadsOption(parallel::AvailableCores());
-  const auto settingsFields = generator::BatchSettingsFields();
-  cli::AddSettingsOptions(line, settingsFields);
+  const auto settingsFields = dialog::StoredFields(generator::kOptionsTable);
+  dialog::AddSettingsOptions(line, settingsFields);
   if (const auto status = line.Parse(argc, argv)) return *status;
   uint64_t seed = 0, threads = static_cast<uint64_t>(parallel::AvailableCores());
   if (!line.ReadNumber("seed", 0, UINT64_MAX, seed, std::cerr) ||
@@ -31,14 +32,14 @@ int main(int argc, char** argv) {
   for (const char* batchOnly : {"settings", "out", "yes", "json"})
     if (line.Has(batchOnly) && !line.Has("batch"))
       return line.UsageError(std::string("option '--") + batchOnly + "' needs --batch", std::cerr);
-  if (const auto option = cli::GivenSettingsOption(line, settingsFields); option && !line.Has("batch"))
+  if (const auto option = dialog::GivenSettingsOption(line, settingsFields); option && !line.Has("batch"))
     return line.UsageError("option '--" + *option + "' needs --batch", std::cerr);
 
   if (line.Has("batch")) {
     generator::BatchRequest request;
     if (const auto settings = line.Text("settings")) request.settingsFile = *settings;
     request.settingsGiven = line.Has("settings");
-    const auto values = cli::ReadSettingsOptions(line, settingsFields, std::cerr);
+    const auto values = dialog::ReadSettingsOptions(line, settingsFields, std::cerr);
     if (!values) return cli::kUsageStatus;
     request.settings = *values;
     request.printSettings = line.Has("print-settings");

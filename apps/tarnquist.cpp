@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "cli/command_line.h"
-#include "cli/settings_options.h"
+#include "dialog/settings_options.h"
 #include "parallel/available_cores.h"
 #include "parallel/thread_cap.h"
 #include "picture/histogram_picture.h"
@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
       .Synopsis("--census magic|semi|associative --order N [--threads N] [--out DIR]")
       .Operands("FILE...", "the data files (and squares files) of runs to merge with --merge")
       .Flag("batch", "run the survey of the settings file without a window")
-      .Value("settings", "FILE", "settings of a batch run (default: Retention.ini)")
+      .Value("settings", "FILE",
+             "settings of a batch run (default: " + std::string(survey::kOptionsTable.settingsFile) + ")")
       .Value("squares", "A..B", "make only squares A..B of the run (from 0, A a multiple of 256)")
       .Value("out", "DIR", "folder of a batch run's or census's result files (default: the current one)")
       .Value("census", "KIND",
@@ -33,8 +34,8 @@ int main(int argc, char** argv) {
       .Flag("json", "with --batch, --census or --merge: standard output is one JSON summary of the run")
       .Value("plot", "DATAFILE",
              "draw the histogram of an existing data file as \"... histogram.png\" beside it");
-  const auto settingsFields = survey::BatchSettingsFields();
-  cli::AddSettingsOptions(line, settingsFields);
+  const auto settingsFields = dialog::StoredFields(survey::kOptionsTable);
+  dialog::AddSettingsOptions(line, settingsFields);
   if (const auto status = line.Parse(argc, argv)) return *status;
   if (const auto dataFile = line.Text("plot")) {
     return picture::PlotDataFile(line.Program(), *dataFile, std::cout, std::cerr);
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
       if (line.Has(other))
         return line.UsageError(std::string("option '--") + other + "' does not go with --census",
                                std::cerr);
-    for (const rt::SettingsField& field : settingsFields)
+    for (const dialog::SettingsField& field : settingsFields)
       if (field.option != "order" && line.Has(field.option))
         return line.UsageError("option '--" + std::string(field.option) + "' does not go with --census",
                                std::cerr);
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
   for (const char* batchOnly : {"settings", "out", "squares"})
     if (line.Has(batchOnly) && !line.Has("batch"))
       return line.UsageError(std::string("option '--") + batchOnly + "' needs --batch", std::cerr);
-  if (const auto option = cli::GivenSettingsOption(line, settingsFields); option && !line.Has("batch"))
+  if (const auto option = dialog::GivenSettingsOption(line, settingsFields); option && !line.Has("batch"))
     return line.UsageError("option '--" + *option + "' needs --batch", std::cerr);
 
   if (!line.OperandList().empty() && !line.Has("merge"))
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
     survey::BatchRequest request;
     if (const auto settings = line.Text("settings")) request.settingsFile = *settings;
     request.settingsGiven = line.Has("settings");
-    const auto values = cli::ReadSettingsOptions(line, settingsFields, std::cerr);
+    const auto values = dialog::ReadSettingsOptions(line, settingsFields, std::cerr);
     if (!values) return cli::kUsageStatus;
     request.settings = *values;
     request.printSettings = line.Has("print-settings");

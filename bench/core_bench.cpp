@@ -82,7 +82,7 @@ BENCHMARK(BM_GenerateSquare)
 
 // The anchor: draws alone, as the balancing loops make them.
 void BM_RandomIntAnchor(benchmark::State& state) {
-  rt::RandomSource source(12345);
+  rng::RandomSource source(12345);
   const auto k = static_cast<uint32_t>(state.range(0));
   uint64_t sum = 0;
   for (auto _ : state) {

@@ -21,7 +21,7 @@
 #include "parallel/available_cores.h"
 #include "runtime/file_channels.h"
 #include "runtime/numbers.h"
-#include "runtime/random.h"
+#include "rng/random_source.h"
 #include "runtime/script/scripted_runtime.h"
 
 namespace {
@@ -43,7 +43,7 @@ std::string BenchFile(const char* what) {
 // Squares of random cells, indexed from 1 as the square state holds them.
 const std::vector<std::vector<int32_t>>& Squares() {
   static const std::vector<std::vector<int32_t>> squares = [] {
-    rt::RandomSource random(42);
+    rng::RandomSource random(42);
     std::vector<std::vector<int32_t>> all(kDistinctSquares);
     for (auto& cells : all) {
       cells.assign(static_cast<size_t>(kOrder) * kOrder + 1, 0);
@@ -179,7 +179,7 @@ void RunJob(benchmark::State& state, double order, int32_t magic, int64_t square
   entries.HighEntry = high;
   const double cpuStart = ProcessSeconds();
   for (auto _ : state) {
-    program.DeriveRunParameters(entries);
+    program.SetRunParameters(generator::Morvane::DeriveRunParameters(entries));
     const rt::RunOutcome outcome = rt.RunProgram([&] {
       program.PrepareRun();
       program.RunGeneration();
@@ -216,9 +216,9 @@ void BM_Job_Order100AllLinesSequential(benchmark::State& state) {
   entries.LowEntry = 1;
   entries.MagicChoice = 7;
   entries.CountEntry = static_cast<double>(kSquares);
-  rt::RandomSource random;
+  rng::RandomSource random;
   for (auto _ : state) {
-    program.DeriveRunParameters(entries);
+    program.SetRunParameters(generator::Morvane::DeriveRunParameters(entries));
     const rt::RunOutcome outcome = rt.RunProgram([&] { program.PrepareRun(); });
     if (outcome.how != rt::RunEnd::Returned) state.SkipWithError("the preparation did not finish");
     core::SquareState& square = program.Square;

@@ -14,7 +14,7 @@
 #include "optimizer/search_team.h"
 #include "parallel/available_cores.h"
 #include "retention/water_levels.h"
-#include "runtime/random.h"
+#include "rng/random_source.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ void BM_SearchFloodOnly(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   const int32_t count = n * n;
   std::vector<int32_t> cells = CellsOneToN(count);
-  rt::RandomSource random(9);
+  rng::RandomSource random(9);
   retention::WaterLevels water;
   water.Prepare(n, 1, count);
   int64_t total = 0;
@@ -102,7 +102,7 @@ void TrackedExchanges(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   const int32_t count = n * n;
   std::vector<int32_t> cells = CellsOneToN(count);
-  rt::RandomSource random(9);
+  rng::RandomSource random(9);
   Tracker tracker;
   tracker.Prepare(n);
   tracker.Reset(cells.data());

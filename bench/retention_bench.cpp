@@ -16,7 +16,7 @@
 #include "core/square_state.h"
 #include "retention/magic_search.h"
 #include "retention/water_levels.h"
-#include "runtime/random.h"
+#include "rng/random_source.h"
 #include "runtime/script/scripted_runtime.h"
 
 namespace {
@@ -91,7 +91,7 @@ struct Inputs {
 };
 
 Inputs MakeInputs(int n, int numbers) {
-  rt::RandomSource random(0x5EED0000u + static_cast<uint64_t>(n) * 7 + numbers);
+  rng::RandomSource random(0x5EED0000u + static_cast<uint64_t>(n) * 7 + numbers);
   Inputs inputs;
   const int cellCount = n * n;
   inputs.low = 1;

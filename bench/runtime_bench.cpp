@@ -48,7 +48,7 @@ BENCHMARK(BM_RandomIntFillLoop)->Arg(225)->Arg(62500);
 
 // The anchor of the draw: the generator's raw 64-bit step.
 void BM_RandomNextRaw(benchmark::State& state) {
-  rt::RandomSource random(42);
+  rng::RandomSource random(42);
   for (auto _ : state) benchmark::DoNotOptimize(random.Next());
   state.SetItemsProcessed(state.iterations());
 }

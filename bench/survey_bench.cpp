@@ -34,7 +34,7 @@ struct Survey {
     o.MagicChoice = magic;
     o.OrderEntry = order;
     o.ShowChoice = show;
-    program->DeriveRunParameters(o);
+    program->SetRunParameters(survey::Tarnquist::DeriveRunParameters(o));
     program->PrepareRun();
   }
 
@@ -104,7 +104,7 @@ void BM_ShowNewExtremeOrder250(benchmark::State& state) {
   Survey survey(250, 3, 0, survey::kShowMaxima);
   survey::Tarnquist& p = *survey.program;
   p.Square.GenerateSquare();
-  p.Water.ComputeWaterLevels();
+  p.Water.ComputeWaterLevels(p.Square.Cells.data());
   for (auto _ : state) {
     p.Run.MaxRetention = -1;  // every call is a new maximum
     p.RecordSquareResult();

@@ -6,13 +6,13 @@
 // from the source itself. Polls never draw, so they need no write-back first.
 #include <cstdint>
 
-#include "runtime/random.h"
+#include "rng/random_source.h"
 
 namespace core {
 
 class LocalDraws {
  public:
-  explicit LocalDraws(rt::RandomSource& source) : target_(source), source_(source) {}
+  explicit LocalDraws(rng::RandomSource& source) : target_(source), source_(source) {}
   ~LocalDraws() { target_ = source_; }
   LocalDraws(const LocalDraws&) = delete;
   LocalDraws& operator=(const LocalDraws&) = delete;
@@ -21,8 +21,8 @@ class LocalDraws {
   uint32_t Below(uint32_t k) { return source_.Below(k); }
 
  private:
-  rt::RandomSource& target_;
-  rt::RandomSource source_;
+  rng::RandomSource& target_;
+  rng::RandomSource source_;
 };
 
 }  // namespace core

@@ -22,7 +22,7 @@ uint64_t AttemptSeed(uint64_t runSeed, uint64_t square, uint64_t attempt) {
   return attempt == 0 ? first : Mix(first ^ Mix(Mix(attempt)));
 }
 
-bool SeedsEachAttempt(const SquareState& square) {
+bool SeedsEachAttempt(const SquareOptions& square) {
   return square.MagicLines >= 1 && square.MagicLines <= 7 && square.Order >= kSeededAttemptsOrder;
 }
 

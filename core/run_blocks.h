@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/square_state.h"
-#include "runtime/random.h"
+#include "rng/random_source.h"
 
 namespace core {
 
@@ -35,7 +35,7 @@ uint64_t AttemptSeed(uint64_t runSeed, uint64_t square, uint64_t attempt);
 // block's one generator, so that a square does not depend on the squares
 // before it in its block and can be made on its own.
 inline constexpr int32_t kSeededAttemptsOrder = 100;
-bool SeedsEachAttempt(const SquareState& square);
+bool SeedsEachAttempt(const SquareOptions& square);
 
 // Makes squares of one run into one square state. The square draws from this
 // object's generator from construction on (its poll stays the owner's).
@@ -58,7 +58,7 @@ class RunSquares {
  private:
   SquareState& square_;
   uint64_t runSeed_;
-  rt::RandomSource source_;
+  rng::RandomSource source_;
   int64_t next_ = -1;  // the square the generator is positioned at; -1: none
 };
 

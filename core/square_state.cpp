@@ -40,16 +40,8 @@ void SquareState::CreateArrays() {
   orderReciprocal_ = OrderReciprocal(static_cast<uint32_t>(n));
 }
 
-void SquareState::TakeOptions(const SquareState& other) {
-  Order = other.Order;
-  CellCount = other.CellCount;
-  LowNumber = other.LowNumber;
-  HighNumber = other.HighNumber;
-  NumberRange = other.NumberRange;
-  NumberMode = other.NumberMode;
-  MagicLines = other.MagicLines;
-  LakeFlag = other.LakeFlag;
-  LakeFiller = other.LakeFiller;
+void SquareState::TakeOptions(const SquareOptions& options) {
+  Options() = options;
   CreateArrays();
   BuildLineOrder();
 }

@@ -17,13 +17,18 @@
 #include <vector>
 
 #include "core/number_pool.h"
-#include "runtime/random.h"
+#include "core/square_options.h"
+#include "rng/random_source.h"
 
 namespace rt {
 class Runtime;
 }
 
 namespace core {
+
+struct SquareState;
+// Fills a square of the lake option (see LakeFiller).
+using LakeFill = void (*)(SquareState&);
 
 // The four corner cuts of the last lake ring: top-left a, top-right b,
 // bottom-left c, bottom-right d. The ring has 4n - (a + b + c + d) cells.
@@ -42,32 +47,22 @@ struct SquarePoll {
   bool operator()() const { return Call != nullptr && Call(Context); }
 };
 
-struct SquareState {
+// The square state holds its options as its base: the procedures read them by
+// their own names (Order, CellCount, ...), and a run hands them on as one
+// value (Options()).
+struct SquareState : SquareOptions {
   // Balancing draws between two polls (about 10 microseconds of work).
   static constexpr int64_t kPollDraws = 4096;
 
   // Draws from the runtime's generator; the poll processes its events.
   explicit SquareState(rt::Runtime& runtime);
   // Draws from `source`; no poll until the owner sets one.
-  explicit SquareState(rt::RandomSource& source) : Random(&source) {}
+  explicit SquareState(rng::RandomSource& source) : Random(&source) {}
 
-  rt::RandomSource* Random;  // never null
+  rng::RandomSource* Random;  // never null
   SquarePoll Poll;
   // Set when a poll asked to stop during the last GenerateSquare.
   bool Stopped = false;
-
-  // Options (set by the programs' options, then fixed for the run).
-  int32_t Order = 0;        // n
-  int32_t CellCount = 0;    // n * n
-  int32_t LowNumber = 0;
-  int32_t HighNumber = 0;
-  // HighNumber - LowNumber + 1, read as an unsigned 32-bit count: the one range
-  // that does not fit (0..2,147,483,647, that is 2^31 numbers) may be stored
-  // wrapped as INT32_MIN and still draws correctly.
-  int32_t NumberRange = 0;
-  int32_t NumberMode = 0;   // 0 random with repetition, 1 distinct, 2 consecutive
-  int32_t MagicLines = 0;   // bit set: 1 rows, 2 columns, 4 diagonals
-  uint8_t LakeFlag = 0;     // bit 0: the lake option is on (Tarnquist)
 
   // The square and its scratch; sized once per run by CreateArrays.
   std::vector<int32_t> Cells;     // 1..CellCount
@@ -80,7 +75,7 @@ struct SquareState {
 
   // Tarnquist's lake branch: when set, FillSquare hands mode 2 with LakeFlag
   // bit 0 to it (FillLakeSquare lives in retention/, which depends on core).
-  void (*LakeFiller)(SquareState&) = nullptr;
+  LakeFill LakeFiller = nullptr;
   // Cut lengths drawn by the last lake fill.
   LakeCuts LastLakeCuts;
 
@@ -95,10 +90,11 @@ struct SquareState {
   // Creates Cells, NumberPool, LineDiff, LineOrder and LakeMask (all 0) for the
   // current options. Memory stays proportional to CellCount whatever NumberRange.
   void CreateArrays();
-  // Takes the options of `other` (order, numbers, magic lines, lake), then
-  // creates the arrays and the line order for them: a worker's own square
-  // made like the program's.
-  void TakeOptions(const SquareState& other);
+  SquareOptions& Options() { return *this; }
+  const SquareOptions& Options() const { return *this; }
+  // Takes `options`, then creates the arrays and the line order for them: a
+  // worker's own square made like the program's.
+  void TakeOptions(const SquareOptions& options);
 
   void FillSquare();
   void BuildLineOrder();

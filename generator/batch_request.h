@@ -7,16 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/settings_check.h"
+#include "generator/generator_options.h"
 
 namespace generator {
 
-// The seven values of "Morvane.ini", one per line in the order the window
-// program reads and saves them, each with the batch option that sets it.
-std::span<const rt::SettingsField> BatchSettingsFields();
-
 struct BatchRequest {
-  std::string settingsFile = "Morvane.ini";
+  std::string settingsFile{kOptionsTable.settingsFile};
   // --settings named the file, so it must be there; otherwise a missing
   // default file is the window's defaults when options set values.
   bool settingsGiven = false;

@@ -7,54 +7,23 @@
 #include <cstdio>
 #include <random>
 
-#include "core/settings_lines.h"
+#include "core/run_texts.h"
+#include "dialog/options_flow.h"
 #include "generator/morvane.h"
 #include "runtime/console/json_summary.h"
 
 namespace generator {
 
-std::span<const rt::SettingsField> BatchSettingsFields() {
-  static constexpr rt::SettingsField kFields[] = {
-      core::kNumbersLine,
-      core::kMagicLinesLine,
-      {"the order", 3, 1000, true, "order"},
-      core::kLowestNumberLine,
-      core::kHighestNumberLine,
-      core::kSquareCountLine,
-      {"the separator (1 comma, 2 semicolon)", 1, 2, true, "separator", "comma|semicolon"},
-  };
-  return kFields;
-}
-
 int Morvane::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console) {
   SetupWindow(kVersion);
   SetDefaults();
 
-  // The window's defaults, then the file's lines, then the options' values.
-  const OptionEntries defaults;
-  std::array<double, 7> values = {double(defaults.NumbersChoice), double(defaults.MagicChoice),
-                                  defaults.OrderEntry,            defaults.LowEntry,
-                                  defaults.HighEntry,             defaults.CountEntry,
-                                  double(defaults.SeparatorChoice)};
-  const bool fileNeeded = request.settingsGiven || request.settings.empty();
-  if ((fileNeeded || console.FileExists(request.settingsFile)) &&
-      !console.ReadSettings(request.settingsFile, kSettingsChannel, BatchSettingsFields(), values))
-    return rt::kStatusRefused;
-  for (const auto& [line, value] : request.settings) values[line] = value;
-  if (request.printSettings) {
-    const std::string text = rt::SettingsText(values);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return rt::kStatusDone;
-  }
+  // With such options and no --settings, a missing default file stands for
+  // the window's defaults.
   OptionEntries entries;
-  entries.NumbersChoice = static_cast<int32_t>(values[0]);
-  entries.MagicChoice = static_cast<int32_t>(values[1]);
-  entries.OrderEntry = values[2];
-  entries.LowEntry = values[3];
-  entries.HighEntry = values[4];
-  entries.CountEntry = values[5];
-  entries.SeparatorChoice = static_cast<int32_t>(values[6]);
-  DeriveRunParameters(entries);
+  if (!dialog::LoadBatchSettings(console, kOptionsTable, request, entries)) return rt::kStatusRefused;
+  if (request.printSettings) return rt::kStatusDone;
+  SetRunParameters(DeriveRunParameters(entries));
 
   if (!request.outFolder.empty() && !console.EnterFolder(request.outFolder))
     return rt::kStatusFileFailure;
@@ -88,9 +57,8 @@ int Morvane::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console) 
     console.Complain("a file named " + Run.PlannedFileName +
                      " exists: the squares were written to " + Run.OutputFileName);
   console.Say(" Squares written: " + rt::IntText(Writer.SquaresWritten()));
-  // The calculation time with "** Done **", and the seed under it.
-  console.Say(console.OutputRow(Rt.Screen().CursorRow() - 2));
-  console.Say(console.OutputRow(Rt.Screen().CursorRow() - 1));
+  console.Say(core::DoneLine(Run.CalculationSeconds));
+  console.Say(core::SeedLine(Run.Seed));
   if (console.Json()) console.SayJson(SummaryJson(console.ExitStatus()));
   return console.ExitStatus();
 }

@@ -29,23 +29,10 @@ struct RunState {
   std::string PlannedFileName;  // the name of the run, which a clash extends by " (2)"...
   int32_t OutputFileRow = 3;    // screen row of " Output-File: "
   double StartTime = 0;         // Timer when the generation starts
+  double CalculationSeconds = 0;  // from StartTime to the end of the run
   int32_t ProgressColumn = 0;   // column of the running count in row 6
   int32_t BatchSize = 1;        // squares between two progress updates
   int64_t SquaresDone = 0;      // squares taken for the file (begun or written)
-};
-
-// The working values of the options dialog, as the dialog shows them and
-// "Morvane.ini" stores them (before any correction).
-struct OptionEntries {
-  int32_t NumbersChoice = 3;    // 1 random, 2 distinct, 3 consecutive
-  int32_t MagicChoice = 7;      // bits: 1 rows, 2 columns, 4 diagonals
-  double OrderEntry = 25;
-  double LowEntry = 1;
-  double HighEntry = 625;
-  double CountEntry = 100;
-  int32_t SeparatorChoice = 2;  // 1 comma, 2 semicolon
-  int32_t SaveChoice = 0;       // 1: "Save options?" ticked (never stored)
-  int32_t ButtonChoice = 1;     // 1 Ok, 2 Cancel
 };
 
 }  // namespace generator

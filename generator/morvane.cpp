@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/run_texts.h"
+
 namespace generator {
 
 namespace {
@@ -109,12 +111,11 @@ void Morvane::FinishRun() {
   if (Writer.IsOpen() && !CloseSquareFile()) StopOnFileFailure();
   Run.RunFinished = 255;
   Rt.SetTextColor(kDarkRed);
-  Rt.PrintText(" Calculation time in s: ");
-  Rt.PrintNumber(RoundTo(Rt.Timer() - Run.StartTime, 2));
-  Rt.PrintLine("  ** Done **");
+  Run.CalculationSeconds = Rt.Timer() - Run.StartTime;
+  Rt.PrintLine(core::DoneLine(Run.CalculationSeconds));
   Rt.SetTextColor(kBlack);
   // The seed that makes this file again.
-  Rt.PrintLine(" Seed: " + std::to_string(Run.Seed));
+  Rt.PrintLine(core::SeedLine(Run.Seed));
 }
 
 void Morvane::WaitForClose() {

@@ -16,6 +16,7 @@
 #include "dialog/dialog_engine.h"
 #include "formats/square_writer.h"
 #include "generator/batch_request.h"
+#include "generator/generator_options.h"
 #include "generator/generator_state.h"
 #include "generator/square_workers.h"
 #include "runtime/console/console_runtime.h"
@@ -26,9 +27,7 @@ namespace generator {
 class Morvane {
  public:
   static constexpr std::string_view kVersion = "2009-08-26 - Version 1.04";
-  static constexpr std::string_view kSettingsFile = "Morvane.ini";
   static constexpr int kSquareChannel = 2;
-  static constexpr int kSettingsChannel = 3;
   static constexpr rt::Colour kDarkRed = rt::MakeColour(200, 0, 0);
   static constexpr rt::Colour kDarkBlue = rt::MakeColour(0, 0, 200);
   static constexpr rt::Colour kBlack = rt::MakeColour(0, 0, 0);
@@ -60,7 +59,9 @@ class Morvane {
 
   // Step 8 of LoadAndAskOptions: the run parameters from the working values,
   // corrected to suit each other and clamped so that every value gives a valid run.
-  void DeriveRunParameters(const OptionEntries& entries);
+  static DerivedRun DeriveRunParameters(const OptionEntries& entries);
+  // Takes them into the square and Run for the run.
+  void SetRunParameters(const DerivedRun& run);
 
   rt::Runtime& Rt;
   // A batch run checks the free space against the file's estimate only; the
@@ -73,9 +74,6 @@ class Morvane {
   SquareWorkers Workers;
 
  private:
-  void LoadOptions(OptionEntries& entries);
-  void SaveOptions(const OptionEntries& entries);
-  void AskOptions(OptionEntries& entries);
   void WriteSquare(const char* text);
   // The JSON summary of a finished batch run (--json): kind, squares written,
   // seed and file.

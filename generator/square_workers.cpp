@@ -26,7 +26,7 @@ SquareWorkers::~SquareWorkers() {
   }
 }
 
-void SquareWorkers::Start(const core::SquareState& options, const formats::SquareText& text,
+void SquareWorkers::Start(const core::SquareOptions& options, const formats::SquareText& text,
                           uint64_t seed, int threads, int64_t count) {
   Stop();
   seed_ = seed;

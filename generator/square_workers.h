@@ -46,7 +46,7 @@
 #include "core/square_state.h"
 #include "formats/square_text.h"
 #include "parallel/worker_pool.h"
-#include "runtime/random.h"
+#include "rng/random_source.h"
 
 namespace generator {
 
@@ -92,7 +92,7 @@ class SquareWorkers {
   // numbers, magic lines), formatted as `text` does, on `threads` workers
   // (never more than there are squares without magic lines, where nobody can
   // help). Stops an earlier run first.
-  void Start(const core::SquareState& options, const formats::SquareText& text, uint64_t seed,
+  void Start(const core::SquareOptions& options, const formats::SquareText& text, uint64_t seed,
              int threads, int64_t count);
 
   // The next square in square order once it is ready, waiting at most `wait`;
@@ -164,7 +164,7 @@ class SquareWorkers {
     int index = 0;
     SquareWorkers* team = nullptr;
     parallel::WorkerPool* pool = nullptr;  // the run's team, set before it starts
-    rt::RandomSource random;
+    rng::RandomSource random;
     core::SquareState square;
     int64_t chunkSquares = 1;  // the size of this worker's next chunk
     int64_t runAttempts = 1;   // attempts it takes at a time

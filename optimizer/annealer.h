@@ -34,7 +34,7 @@
 #include "optimizer/water_tracker.h"
 #include "optimizer/line_sums.h"
 #include "parallel/worker_pool.h"
-#include "runtime/random.h"
+#include "rng/random_source.h"
 
 namespace optimizer {
 
@@ -169,7 +169,7 @@ class alignas(64) Annealer {
   const int32_t order_;
   const int32_t cellCount_;
   const AnnealSchedule schedule_;
-  rt::RandomSource random_;
+  rng::RandomSource random_;
   WaterTracker levels_;
   LineSums lines_;
   std::vector<int32_t> cells_;     // 1..N

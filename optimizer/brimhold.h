@@ -30,8 +30,6 @@ class ConsoleRuntime;
 namespace optimizer {
 
 inline constexpr std::string_view kVersionText = "2026-12-18 - Version 1.0";
-inline constexpr std::string_view kSettingsFileName = "Brimhold.ini";
-inline constexpr int kSettingsChannel = 3;
 inline constexpr int kSquaresChannel = 2;
 
 class Brimhold {
@@ -71,10 +69,7 @@ class Brimhold {
 
   // ---- options (options.cpp) ------------------------------------------------
   void LoadAndAskOptions();
-  // Reads "Brimhold.ini"; stops at the first value that is missing or cannot
-  // be read, keeping those read before it.
-  void LoadSettings(BrimholdOptions& options);
-  void SaveSettings(const BrimholdOptions& options);
+  // The run parameters from the dialog's values, each limited to its range.
   static RunParameters DeriveRunParameters(const BrimholdOptions& options);
 
   // ---- run (run_loop.cpp) ---------------------------------------------------

@@ -5,7 +5,7 @@
 
 namespace optimizer {
 
-void DrawLineMove(int32_t n, MagicKind kind, rt::RandomSource& random, int32_t* rowOf, int32_t* colOf) {
+void DrawLineMove(int32_t n, MagicKind kind, rng::RandomSource& random, int32_t* rowOf, int32_t* colOf) {
   for (int32_t k = 1; k <= n; ++k) rowOf[k] = colOf[k] = k;
   if (kind == MagicKind::Semi) {
     const int32_t i = 1 + static_cast<int32_t>(random.Below(static_cast<uint32_t>(n)));

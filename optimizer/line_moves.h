@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "optimizer/magic_kind.h"
-#include "runtime/random.h"
+#include "rng/random_source.h"
 
 namespace optimizer {
 
@@ -14,7 +14,7 @@ namespace optimizer {
 // two rows or two columns change places. Magic: the same two rows and
 // columns change places, and with them their mirror images, which keeps
 // both diagonals.
-void DrawLineMove(int32_t n, MagicKind kind, rt::RandomSource& random, int32_t* rowOf, int32_t* colOf);
+void DrawLineMove(int32_t n, MagicKind kind, rng::RandomSource& random, int32_t* rowOf, int32_t* colOf);
 
 // to[1..n*n] = from[1..n*n] with its rows and columns taken as drawn.
 void ApplyLineMove(int32_t n, const int32_t* rowOf, const int32_t* colOf, const int32_t* from,

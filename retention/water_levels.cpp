@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "core/square_state.h"
+#include "core/square_options.h"
 #include "retention/cell_scans.h"
 #include "retention/flood_words.h"
 
@@ -34,10 +34,8 @@ int RasterScanCap(int32_t n) { return n + 8; }
 
 }  // namespace
 
-WaterLevels::WaterLevels(const core::SquareState& square) : square_(&square) {}
-
-void WaterLevels::Prepare() {
-  Prepare(square_->Order, square_->LowNumber, square_->HighNumber);
+void WaterLevels::Prepare(const core::SquareOptions& options) {
+  Prepare(options.Order, options.LowNumber, options.HighNumber);
 }
 
 void WaterLevels::Prepare(int32_t order, int32_t lowNumber, int32_t highNumber) {
@@ -84,11 +82,6 @@ void WaterLevels::CreateArrays(FloodArrays<Index>& arrays, size_t bucketCount) {
   const size_t cells = static_cast<size_t>(cellCount_) + 2 * static_cast<size_t>(order_) + 1;
   arrays.word.assign(cells, kReached);
   arrays.head.assign(bucketCount, 0);
-}
-
-void WaterLevels::ComputeWaterLevels() {
-  if (square_->Order != order_ || square_->CellCount != cellCount_) Prepare();
-  ComputeWaterLevels(square_->Cells.data());
 }
 
 void WaterLevels::ComputeWaterLevels(const int32_t* cells) {
@@ -226,7 +219,6 @@ void WaterLevels::FloodSquare(FloodArrays<Index>& arrays, const int32_t* cells,
 
 
 int64_t WaterLevels::SquareRetention() const {
-  if (square_ != nullptr) return SquareRetention(square_->Cells.data());
   return lastCells_ != nullptr ? SquareRetention(lastCells_) : 0;
 }
 

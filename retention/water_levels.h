@@ -50,18 +50,15 @@
 #include "retention/raster_levels.h"
 
 namespace core {
-struct SquareState;
+struct SquareOptions;
 }
 
 namespace retention {
 
 class WaterLevels {
  public:
-  // Unbound: call Prepare, then the overloads that take the cells.
+  // Call Prepare, then ComputeWaterLevels with the cells of each square.
   WaterLevels() = default;
-  // Bound to the square state: reads Order, CellCount, Cells, LowNumber and
-  // HighNumber. ComputeWaterLevels() prepares itself when the order changed.
-  explicit WaterLevels(const core::SquareState& square);
 
   WaterLevels(const WaterLevels&) = delete;
   WaterLevels& operator=(const WaterLevels&) = delete;
@@ -70,17 +67,14 @@ class WaterLevels {
   // numbers lie in lowNumber..highNumber. Any cells are handled correctly; the
   // range only chooses how large the bucket array is made.
   void Prepare(int32_t order, int32_t lowNumber, int32_t highNumber);
-  // Bound: Prepare from the square state.
-  void Prepare();
+  // Prepare for the squares of these options (order, lowest and highest number).
+  void Prepare(const core::SquareOptions& options);
 
-  // Bound: WaterLevel of the square state's Cells.
-  void ComputeWaterLevels();
   // cells[1..N] row by row, N = order * order of the last Prepare.
   void ComputeWaterLevels(const int32_t* cells);
 
   // Sum over the interior cells of the positive WaterLevel - height. The
-  // overload without cells uses the bound square's Cells, or, unbound, the
-  // cells of the last ComputeWaterLevels call.
+  // overload without cells uses the cells of the last ComputeWaterLevels call.
   int64_t SquareRetention() const;
   int64_t SquareRetention(const int32_t* cells) const;
 
@@ -132,7 +126,6 @@ class WaterLevels {
   __attribute__((noinline)) void FloodOrder4Up(const int32_t* cells);
   void FloodWithQueue(const int32_t* cells, bool automatic);
 
-  const core::SquareState* square_ = nullptr;
   const int32_t* lastCells_ = nullptr;
   Method lastMethod_ = Method::None;
   Method forced_ = Method::None;

@@ -16,7 +16,7 @@
 
 #include "runtime/file_channels.h"
 #include "runtime/numbers.h"
-#include "runtime/random.h"
+#include "rng/random_source.h"
 #include "runtime/screen_model.h"
 
 namespace rt {
@@ -185,7 +185,7 @@ class Runtime {
   // Uniform in 0..k-1, k >= 1.
   int32_t RandomInt(int32_t k) { return static_cast<int32_t>(random_.Below(static_cast<uint32_t>(k))); }
   void SeedRandom(uint64_t seed) { random_.Seed(seed); }
-  RandomSource& Random() { return random_; }
+  rng::RandomSource& Random() { return random_; }
 
   // ---- notes ------------------------------------------------------------------
   // Something the user should know that needs no answer (a request the run
@@ -215,7 +215,7 @@ class Runtime {
 
   ScreenModel screen_;
   FileChannels files_;
-  RandomSource random_;
+  rng::RandomSource random_;
   WindowHandlers handlers_;
   std::atomic<bool> pollDue_{false};
   int64_t pollCountdown_ = INT64_MAX;

@@ -7,15 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/settings_check.h"
 #include "retention/square_census.h"
 #include "survey/survey_options.h"
 
 namespace survey {
-
-// The nine values of "Retention.ini", one per line in the order the window
-// program reads and saves them, each with the batch option that sets it.
-std::span<const rt::SettingsField> BatchSettingsFields();
 
 struct BatchRequest {
   std::string settingsFile{kSettingsFileName};

@@ -9,27 +9,11 @@
 #include <random>
 
 #include "core/run_blocks.h"
-#include "core/settings_lines.h"
+#include "core/run_texts.h"
+#include "dialog/options_flow.h"
 #include "survey/tarnquist.h"
 
 namespace survey {
-
-std::span<const rt::SettingsField> BatchSettingsFields() {
-  static constexpr rt::SettingsField kFields[] = {
-      core::kNumbersLine,
-      core::kMagicLinesLine,
-      {"the lake choice (0 no, 1 yes)", 0, 1, true, "lake", "no|yes"},
-      {"the order", 3, 250, true, "order"},
-      core::kLowestNumberLine,
-      core::kHighestNumberLine,
-      core::kSquareCountLine,
-      {"the squares to show (0 none, 1 minima, 2 maxima, 3 both)", 0, 3, true, "show",
-       "none|minima|maxima|both"},
-      {"the files to create (0 none, 1 squares, 2 retention data, 3 both)", 0, 3, true, "files",
-       "none|squares|data|both"},
-  };
-  return kFields;
-}
 
 namespace {
 
@@ -97,42 +81,15 @@ void Tarnquist::TellClash(const std::string& plannedData, const std::string& pla
                    "); this run's files were named " + NameList(Run.FilesWritten));
 }
 
-bool Tarnquist::LoadBatchSettings(const BatchRequest& request, SurveyOptions& options,
-                                  rt::ConsoleRuntime& console) {
-  // The window's defaults, then the file's lines, then the options' values.
-  const SurveyOptions defaults;
-  std::array<double, 9> values = {
-      double(defaults.NumbersChoice), double(defaults.MagicChoice), double(defaults.LakeChoice),
-      defaults.OrderEntry,            defaults.LowEntry,            defaults.HighEntry,
-      defaults.CountEntry,            double(defaults.ShowChoice),  double(defaults.FilesChoice)};
-  const bool fileNeeded = request.settingsGiven || request.settings.empty();
-  if ((fileNeeded || console.FileExists(request.settingsFile)) &&
-      !console.ReadSettings(request.settingsFile, kSettingsChannel, BatchSettingsFields(), values))
-    return false;
-  for (const auto& [line, value] : request.settings) values[line] = value;
-  if (request.printSettings) {
-    const std::string text = rt::SettingsText(values);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-  }
-  options.NumbersChoice = static_cast<int32_t>(values[0]);
-  options.MagicChoice = static_cast<int32_t>(values[1]);
-  options.LakeChoice = static_cast<int32_t>(values[2]);
-  options.OrderEntry = values[3];
-  options.LowEntry = values[4];
-  options.HighEntry = values[5];
-  options.CountEntry = values[6];
-  options.ShowChoice = static_cast<int32_t>(values[7]);
-  options.FilesChoice = static_cast<int32_t>(values[8]);
-  return true;
-}
-
 int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console) {
   SetupWindow(kVersionText);
   SetDefaults();
   SurveyOptions options;
-  if (!LoadBatchSettings(request, options, console)) return rt::kStatusRefused;
+  // With such options and no --settings, a missing default file stands for
+  // the window's defaults.
+  if (!dialog::LoadBatchSettings(console, kOptionsTable, request, options)) return rt::kStatusRefused;
   if (request.printSettings) return rt::kStatusDone;
-  DeriveRunParameters(options);
+  SetRunParameters(DeriveRunParameters(options));
   if (const std::optional<std::string> reason = UnsuitableChoice(options)) {
     console.Complain(request.settingsFile + ": " + *reason);
     return rt::kStatusRefused;
@@ -229,14 +186,12 @@ int Tarnquist::RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console
   }
   console.EndIfStopped();
 
-  // The last progress line (count and average), from the count on.
-  const std::string progress = console.OutputRow(5);
-  console.Say(" Squares: " + progress.substr(std::min(progress.find_first_not_of(' '), progress.size())));
+  // The run's count and average, its extremes, its calculation time and seed.
+  console.Say(" Squares: " + rt::IntText(Run.SquaresDone) + AverageText());
   console.Say(" Maximum Water Retention = " + rt::IntText(Run.MaxRetention));
   console.Say(" Minimum Water Retention = " + rt::IntText(Run.MinRetention));
-  // The calculation time with "** Done **", then the seed under it.
-  console.Say(console.OutputRow(Rt.Screen().CursorRow() - 2));
-  console.Say(" Seed: " + std::to_string(seed));
+  console.Say(core::DoneLine(Run.CalculationSeconds));
+  console.Say(core::SeedLine(seed));
   if (console.Json()) console.SayJson(SummaryJson("batch", console.ExitStatus()));
   return console.ExitStatus();
 }

@@ -118,7 +118,7 @@ int Tarnquist::RunCensus(const CensusRequest& request, rt::ConsoleRuntime& conso
   s.MagicLines = request.kind == retention::CensusKind::Semi ? 3 : 7;
   s.LakeFlag = 0;
   s.CreateArrays();
-  Water.Prepare();
+  Water.Prepare(Square.Options());
   SetHistogramClasses();
   Run.RangeKnown = false;
   Run.Census = kind;

@@ -200,7 +200,7 @@ void Tarnquist::LoadMergedRun(const std::vector<RunPart>& parts) {
   s.HighNumber = static_cast<int32_t>(kind.HighNumber);
   s.NumberRange = static_cast<int32_t>(kind.HighNumber - kind.LowNumber + 1);
   s.CreateArrays();
-  Water.Prepare();
+  Water.Prepare(Square.Options());
   SetHistogramClasses();
   Run.SearchMode = 0;  // the squares were read as written, offset included
 

@@ -31,9 +31,12 @@ bool Tarnquist::UsesMagicSearch() const {
 void Tarnquist::PrintProgressLine() {
   Rt.Locate(Run.ProgressColumn, 5);
   Rt.PrintText(rt::PadNumber(Run.SquaresDone, 15));
-  Rt.PrintText("    Average Retention: ");
+  Rt.PrintLine(AverageText());
+}
+
+std::string Tarnquist::AverageText() const {
   // With no square made the average is shown as 0.
-  Rt.PrintLine(rt::FixedNumber(Run.TotalRetention.Average(Run.SquaresDone), 15, 3));
+  return "    Average Retention: " + rt::FixedNumber(Run.TotalRetention.Average(Run.SquaresDone), 15, 3);
 }
 
 void Tarnquist::PrintAttempts(uint64_t attempts) {
@@ -47,7 +50,7 @@ void Tarnquist::RunSurvey() {
     // thread, drawing from the run's first block generator.
     Run.SearchMode = 255;
     searchSource_.Seed(core::BlockSeed(Run.Seed, 0));
-    rt::RandomSource* const runtimeSource = Square.Random;
+    rng::RandomSource* const runtimeSource = Square.Random;
     Square.Random = &searchSource_;
     Search.SearchMagicSquares();
     Square.Random = runtimeSource;
@@ -60,7 +63,8 @@ void Tarnquist::RunSurvey() {
   const parallel::ThreadChoice choice = parallel::FitThreads(Params.Threads, bytesPerWorker);
   if (!choice.note.empty()) Rt.Tell(choice.note);
   const int threads = choice.threads;
-  workers_ = std::make_unique<SurveyWorkers>(Square, Run.TopClass, Run.ClassWidth, threads);
+  workers_ = std::make_unique<SurveyWorkers>(Square.Options(), Square.LakeFiller, Run.TopClass,
+                                              Run.ClassWidth, threads);
   collected_.Create(Square.CellCount, Run.TopClass, Run.ClassWidth);
   workers_->Start(Run.Seed, Run.FirstSquare, count);
 
@@ -133,7 +137,7 @@ void Tarnquist::ShowExtreme(bool maximum, int64_t retention, const int32_t* cell
 }
 
 void Tarnquist::RecordSquareResult() {
-  const int64_t retention = Water.SquareRetention();
+  const int64_t retention = Water.SquareRetention(Square.Cells.data());
   Run.CurrentRetention = retention;
   // Class k holds k * ClassWidth - 1 .. (k + 1) * ClassWidth - 2 (class 0 from 0).
   const int64_t k = Run.ClassWidth == 1 ? retention

@@ -65,7 +65,7 @@ void Tarnquist::PrepareRun() {
 
   // Work arrays, all sized by the number of cells (never by the number range).
   s.CreateArrays();
-  Water.Prepare();
+  Water.Prepare(Square.Options());
   const size_t cells = static_cast<size_t>(s.CellCount) + 1;
   Run.MinCells.assign(cells, 0);
   Run.MinWaterLevel.assign(cells, 0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/square_options.h"
 #include "formats/data_file.h"
 #include "formats/exact_total.h"
 
@@ -36,6 +37,15 @@ struct RunParameters {
   int32_t Threads = 0;
 };
 
+// What the options give a run: the square's options and the run parameters
+// that come from the dialog.
+struct DerivedRun {
+  core::SquareOptions Square;
+  int64_t SquareCount = 0;
+  int32_t ShowSquares = 0;
+  int32_t CreateFiles = 0;
+};
+
 struct RunState {
   int64_t MaxRetention = -1;  // -1: no square yet
   int64_t MinRetention = -1;
@@ -54,6 +64,7 @@ struct RunState {
   std::vector<formats::SquareRange> Pieces;
   int64_t SquaresDone = 0;
   double StartTime = 0;
+  double CalculationSeconds = 0;  // from StartTime to the end of the run, files not counted
   int32_t ProgressColumn = 7;
 
   // Histogram: class k counts the retentions that RecordSquareResult maps to k.

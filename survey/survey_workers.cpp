@@ -10,15 +10,17 @@ namespace survey {
 // writes them per square, and neighbouring workers' states must not share
 // their line.
 struct alignas(64) SurveyWorkers::Worker {
-  Worker(const core::SquareState& options, int64_t topClass, int64_t classWidth)
-      : Square(Source), Water(Square) {
+  Worker(const core::SquareOptions& options, core::LakeFill lakeFiller, int64_t topClass,
+         int64_t classWidth)
+      : Square(Source) {
+    Square.LakeFiller = lakeFiller;
     Square.TakeOptions(options);
-    Water.Prepare();
+    Water.Prepare(Square.Options());
     Local.Create(Square.CellCount, topClass, classWidth);
     Outbox.Create(Square.CellCount, topClass, classWidth);
   }
 
-  rt::RandomSource Source;  // replaced by the run's block generator in Start
+  rng::RandomSource Source;  // replaced by the run's block generator in Start
   core::SquareState Square;
   retention::WaterLevels Water;
   // In the worker's own state, not on the heap: its generator is written on
@@ -36,8 +38,8 @@ struct alignas(64) SurveyWorkers::Worker {
   std::atomic<uint64_t> Attempts{0};
 };
 
-SurveyWorkers::SurveyWorkers(const core::SquareState& options, int64_t topClass,
-                             int64_t classWidth, int threads)
+SurveyWorkers::SurveyWorkers(const core::SquareOptions& options, core::LakeFill lakeFiller,
+                             int64_t topClass, int64_t classWidth, int threads)
     : claimSquares_(core::SeedsEachAttempt(options) ? 1 : core::kBlockSquares), pool_(threads) {
   // Each worker builds its own state on its own thread: at order 250 one
   // state's arrays take milliseconds to allocate and touch, and built one
@@ -45,7 +47,7 @@ SurveyWorkers::SurveyWorkers(const core::SquareState& options, int64_t topClass,
   // workers by some 50 ms. The options are only read meanwhile.
   workers_.resize(static_cast<size_t>(pool_.Size()));
   pool_.Start([&](int w) {
-    workers_[static_cast<size_t>(w)] = std::make_unique<Worker>(options, topClass, classWidth);
+    workers_[static_cast<size_t>(w)] = std::make_unique<Worker>(options, lakeFiller, topClass, classWidth);
   });
   pool_.Wait();
 }
@@ -103,7 +105,7 @@ void SurveyWorkers::RunWorker(Worker& worker) {
         square.Poll = {};
         return;  // stopped: the partial is dropped with the run
       }
-      worker.Water.ComputeWaterLevels();
+      worker.Water.ComputeWaterLevels(square.Cells.data());
       worker.Local.Record(i, worker.Water.SquareRetention(), square.Cells.data(),
                           worker.Water.WaterLevel.data());
       worker.Made.store(++made, std::memory_order_relaxed);

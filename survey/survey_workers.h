@@ -23,10 +23,10 @@ namespace survey {
 
 class SurveyWorkers {
  public:
-  // Workers for squares of the options in `options` (order, numbers, lines,
-  // lake), histogram classes 0..topClass of width classWidth.
-  SurveyWorkers(const core::SquareState& options, int64_t topClass, int64_t classWidth,
-                int threads);
+  // Workers for squares of `options` (order, numbers, lines, lake) whose lake
+  // squares `lakeFiller` fills, histogram classes 0..topClass of width classWidth.
+  SurveyWorkers(const core::SquareOptions& options, core::LakeFill lakeFiller, int64_t topClass,
+                int64_t classWidth, int threads);
   ~SurveyWorkers();
   SurveyWorkers(const SurveyWorkers&) = delete;
   SurveyWorkers& operator=(const SurveyWorkers&) = delete;

@@ -2,9 +2,9 @@
 // end of the run, and the two handlers that stop the program.
 #include "survey/tarnquist.h"
 
-#include <cmath>
 #include <string>
 
+#include "core/run_texts.h"
 #include "retention/lake_square.h"
 
 namespace survey {
@@ -12,14 +12,13 @@ namespace survey {
 Tarnquist::Tarnquist(rt::Runtime& runtime)
     : Rt(runtime),
       Square(runtime),
-      Water(Square),
       Search(Square, Params.SquareCount, Run.SquaresDone),
       Dlg(runtime) {
   Square.LakeFiller = &retention::FillLakeSquare;
   // Every square the backtracking search completes is measured, recorded and
   // counted on the progress line like a square of the normal loop.
   Search.OnSquareFound = [this] {
-    Water.ComputeWaterLevels();
+    Water.ComputeWaterLevels(Square.Cells.data());
     RecordSquareResult();
     PrintProgressLine();
   };
@@ -86,19 +85,17 @@ void Tarnquist::ShowStartScreen() {
 
 void Tarnquist::FinishRun() {
   // The calculation ends with the run: the files and their alerts are not timed.
-  const double seconds = Rt.Timer() - Run.StartTime;
+  Run.CalculationSeconds = Rt.Timer() - Run.StartTime;
   // A file that cannot be written has been reported; the other one is still
   // attempted and the run ends as usual.
   if (Params.CreateFiles > 0)
     WriteResultSet(Params.CreateFiles >= kDataFile, (Params.CreateFiles & kSquaresFile) != 0);
   Run.RunFinished = 255;
   Rt.SetTextColor(kDarkRed);
-  Rt.PrintText(" Calculation time in s: ");
-  Rt.PrintNumber(std::round(seconds * 100.0) / 100.0);
-  Rt.PrintLine("  ** Done **");
+  Rt.PrintLine(core::DoneLine(Run.CalculationSeconds));
   Rt.SetTextColor(kBlack);
   // The seed makes the same squares again (--seed), on any thread count.
-  Rt.PrintLine(" Seed: " + std::to_string(Run.Seed));
+  Rt.PrintLine(core::SeedLine(Run.Seed));
   if (Run.EndRequested & 1) {
     Rt.CloseWindow(1);
     Rt.EndProgram();

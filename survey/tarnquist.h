@@ -58,13 +58,6 @@ class Tarnquist {
   // be); returns the exit status: 0 done, 1 a file could not be written, 2 a
   // bad settings file (nothing written).
   int RunBatch(const BatchRequest& request, rt::ConsoleRuntime& console);
-  // Reads every value of the settings file, each checked, and takes the
-  // values the options set in place of its lines (with such options and no
-  // --settings, a missing default file stands for the window's defaults);
-  // false after the fault (file, line, what was expected) was told. With
-  // --print-settings the settings in effect go to standard output.
-  bool LoadBatchSettings(const BatchRequest& request, SurveyOptions& options,
-                         rt::ConsoleRuntime& console);
   // Why the run's choices cannot give a square (the start screen's warning),
   // or nothing when they can.
   std::optional<std::string> UnsuitableChoice(const SurveyOptions& options) const;
@@ -94,13 +87,11 @@ class Tarnquist {
 
   // ---- options (options.cpp) ------------------------------------------------
   void LoadAndAskOptions();
-  // Reads "Retention.ini" into the working values; stops at the first value
-  // that is missing or cannot be read, keeping those read before it.
-  void LoadSettings(SurveyOptions& options);
-  void SaveSettings(const SurveyOptions& options);
   // Turns the working values into the run parameters, correcting values that
   // do not suit each other or do not fit the run's integer types.
-  void DeriveRunParameters(const SurveyOptions& options);
+  static DerivedRun DeriveRunParameters(const SurveyOptions& options);
+  // Takes them into the square and Params for the run.
+  void SetRunParameters(const DerivedRun& run);
 
   // ---- run preparation (run_preparation.cpp) --------------------------------
   void PrepareRun();
@@ -124,6 +115,8 @@ class Tarnquist {
   // The search's squares, recorded one by one on the main thread.
   void RecordSquareResult();
   void PrintProgressLine();
+  // "    Average Retention:          11.740": what follows the count of squares.
+  std::string AverageText() const;
   // True when the options ask for fully magic squares of consecutive numbers
   // of orders 4..8, which the backtracking search serves.
   bool UsesMagicSearch() const;
@@ -194,7 +187,7 @@ class Tarnquist {
   bool holdingSet_ = false;                 // WriteResultSet is writing the files
   CensusWorkers* census_ = nullptr;         // while a census is being made
   PartialResult collected_;                 // the workers' results, merged
-  rt::RandomSource searchSource_;           // the magic search's generator
+  rng::RandomSource searchSource_;           // the magic search's generator
 };
 
 }  // namespace survey

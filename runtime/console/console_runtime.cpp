@@ -119,24 +119,6 @@ void ConsoleRuntime::SayScreen() {
   }
 }
 
-bool ConsoleRuntime::ReadSettings(const std::string& path, int channel,
-                                  std::span<const SettingsField> fields, std::span<double> values) {
-  if (!FileExists(path) || !OpenFile(channel, FileMode::Reading, path)) {
-    std::error_code ignored;
-    const std::string reason = FileExists(path)                           ? files_.LastError(channel)
-                               : std::filesystem::exists(path, ignored) ? "not a regular file"
-                                                                         : "no such file";
-    CloseFile(channel);
-    Complain("cannot read the settings file " + path + ": " + reason);
-    return false;
-  }
-  const std::optional<std::string> fault = ReadCheckedSettings(files_, channel, fields, values);
-  CloseFile(channel);
-  if (!fault) return true;
-  Complain("bad settings file " + path + ", " + *fault);
-  return false;
-}
-
 bool ConsoleRuntime::EnterFolder(const std::string& folder) {
   std::error_code error;
   const bool made = std::filesystem::create_directories(folder, error);

@@ -20,7 +20,6 @@
 #include "runtime/console/progress_report.h"
 #include "runtime/console/stop_signals.h"
 #include "runtime/runtime.h"
-#include "runtime/settings_check.h"
 
 namespace rt {
 
@@ -64,10 +63,6 @@ class ConsoleRuntime final : public Runtime {
   void SayScreen();
   // The count that ProcessEvents reports as progress from now on.
   void SetProgress(std::function<ProgressCount()> source);
-  // Reads every value of a settings file on `channel`, each checked; false
-  // after telling which file and line is wrong and what was expected.
-  bool ReadSettings(const std::string& path, int channel, std::span<const SettingsField> fields,
-                    std::span<double> values);
   // Makes `folder` the current one, where the files go, creating it when it
   // is missing; false after telling why it cannot be. A folder made here that
   // is still empty when the program ends (a refused run) is removed again.

@@ -100,7 +100,7 @@ void RunPlainStep(Step step, core::SquareState& s) {
 
 // Marks n / 2 random cells (a heavier mask leaves too little freedom to balance).
 void MarkRandomMask(Rig& rig, uint64_t seed) {
-  rt::RandomSource gen(seed * 7919);
+  rng::RandomSource gen(seed * 7919);
   for (int k = 0; k < rig.square.Order / 2; ++k) {
     rig.square.LakeMask[1 + gen.Below(static_cast<uint32_t>(rig.square.CellCount))] = 1;
   }
@@ -123,7 +123,7 @@ TEST(Balancing, MatchesThePlainMethodDrawForDraw) {
       SCOPED_TRACE(testing::Message() << c << " seed " << seed);
       Rig fast(c.options, seed), plain(c.options, seed);
       FillBoth(c, seed, fast, plain);
-      const rt::RandomSource before = fast.runtime.Random();
+      const rng::RandomSource before = fast.runtime.Random();
       const uint64_t countBefore = fast.square.DrawCount;
       RunStep(c.step, fast.square);
       RunPlainStep(c.step, plain.square);
@@ -260,7 +260,7 @@ TEST(Balancing, AlreadyBalancedSquareMakesNoDraw) {
     ASSERT_TRUE(coretest::LinesMagic(s, 7));
     const std::vector<int32_t> cells = s.Cells;
     for (Step step : {Step::Diagonals, Step::Rows, Step::Columns}) {
-      const rt::RandomSource before = rig.runtime.Random();
+      const rng::RandomSource before = rig.runtime.Random();
       s.BalanceOk = 0;
       RunStep(step, s);
       EXPECT_EQ(s.BalanceOk, 255);

@@ -126,7 +126,7 @@ TEST(FillSquare, MakesTheExpectedNumberOfDraws) {
     for (uint64_t seed = 1; seed <= 20; ++seed) {
       SCOPED_TRACE(testing::Message() << c.fill << " seed " << seed);
       Rig rig(OptionsOf(c.fill), seed);
-      const rt::RandomSource before = rig.runtime.Random();
+      const rng::RandomSource before = rig.runtime.Random();
       rig.square.FillSquare();
       const int64_t steps = coretest::StepsBetween(before, rig.runtime.Random());
       EXPECT_EQ(static_cast<uint64_t>(steps), rig.square.DrawCount);
@@ -145,7 +145,7 @@ TEST(FillSquare, UnknownModeLeavesTheSquareAlone) {
     Rig rig({.order = 5, .mode = mode, .low = 1, .high = 100, .lines = 7}, 9);
     std::fill(rig.square.Cells.begin(), rig.square.Cells.end(), 42);
     rig.square.MagicSum = 5;
-    const rt::RandomSource before = rig.runtime.Random();
+    const rng::RandomSource before = rig.runtime.Random();
     rig.square.FillSquare();
     EXPECT_EQ(std::count(rig.square.Cells.begin(), rig.square.Cells.end(), 42),
               rig.square.CellCount + 1);

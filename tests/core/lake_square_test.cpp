@@ -35,7 +35,7 @@ TEST(FillLakeSquare, MatchesThePlainMethodDrawForDraw) {
       SCOPED_TRACE(testing::Message() << "n " << n << " seed " << seed);
       LakeRig fast(LakeOptions(n, static_cast<int32_t>(seed) - 1), seed);
       Rig plain(LakeOptions(n, static_cast<int32_t>(seed) - 1), seed);
-      const rt::RandomSource before = fast.runtime.Random();
+      const rng::RandomSource before = fast.runtime.Random();
       fast.square.FillSquare();  // through the lake branch
       const core::LakeCuts cuts = coretest::ReferenceFillLake(plain.square);
       ASSERT_EQ(fast.square.Cells, plain.square.Cells);

@@ -77,7 +77,7 @@ TEST(RunSquares, LargeMagicSquaresAreTheirLowestSuccessfulSeededAttempt) {
   const Options o{.order = 100, .mode = 1, .low = 1, .high = 100000, .lines = 7};
   auto alone = [&](int64_t index, int* attempts) {
     Rig rig(o);
-    rt::RandomSource source;
+    rng::RandomSource source;
     rig.square.Random = &source;
     for (uint64_t a = 0;; ++a) {
       source.Seed(core::AttemptSeed(1, static_cast<uint64_t>(index), a));

@@ -44,7 +44,7 @@ struct Rig {
 // Generator steps from `before` to `after`; -1 if more than `limit`. Each
 // RandomInt(k) is one step, except a rejection step with probability below
 // k / 2^32 (negligible for the small k the tests count with).
-inline int64_t StepsBetween(rt::RandomSource before, const rt::RandomSource& after,
+inline int64_t StepsBetween(rng::RandomSource before, const rng::RandomSource& after,
                             int64_t limit = 100000000) {
   for (int64_t k = 0; k <= limit; ++k) {
     if (std::memcmp(&before, &after, sizeof before) == 0) return k;

@@ -11,7 +11,7 @@
 
 #include "generator/file_length.h"
 #include "generator/morvane.h"
-#include "runtime/random.h"
+#include "rng/random_source.h"
 #include "runtime/script/scripted_runtime.h"
 #include "support.h"
 
@@ -305,7 +305,7 @@ TEST(MorvaneFlow, StopsAtRandomPointsLeaveWholeSquaresOnly) {
       {"order 120 random, buffers cross", 1, 0, 120, 0, 999, 300, 1},
       {"order 8 random, batches of 1000", 1, 0, 8, 1, 64, 2500, 2},
   };
-  rt::RandomSource points(2026);
+  rng::RandomSource points(2026);
   for (const Job& job : jobs) {
     const uint64_t seed = 7;
     const FullRun full = RunToTheEnd(job, seed);

@@ -21,13 +21,21 @@ using generator_test::ReadAll;
 using generator_test::SquareFiles;
 using generator_test::WriteSettings;
 
-// Identifiers of the dialog's controls: option buttons 600 + entry, check
-// boxes 500 + entry, text boxes 200 + entry, command buttons 100 + number.
-enum Control {
-  kRandom = 601, kDistinct = 602, kConsecutive = 603,
-  kRows = 504, kColumns = 505, kDiagonals = 506,
-  kOrder = 207, kLow = 208, kHigh = 209, kCount = 210,
-  kComma = 611, kSemicolon = 612, kSave = 513,
+// Identifiers of the dialog's controls, as Morvane's options table places them.
+template <class Member>
+constexpr int IdOf(Member OptionEntries::*member, int piece = 0) {
+  return dialog::ControlId(generator::kOptionsTable, member, piece);
+}
+using E = OptionEntries;
+enum Control : int {
+  kRandom = IdOf(&E::NumbersChoice, 0), kDistinct = IdOf(&E::NumbersChoice, 1),
+  kConsecutive = IdOf(&E::NumbersChoice, 2),
+  kRows = IdOf(&E::MagicChoice, 0), kColumns = IdOf(&E::MagicChoice, 1),
+  kDiagonals = IdOf(&E::MagicChoice, 2),
+  kOrder = IdOf(&E::OrderEntry), kLow = IdOf(&E::LowEntry), kHigh = IdOf(&E::HighEntry),
+  kCount = IdOf(&E::CountEntry),
+  kComma = IdOf(&E::SeparatorChoice, 0), kSemicolon = IdOf(&E::SeparatorChoice, 1),
+  kSave = IdOf(&E::SaveChoice),
 };
 
 struct ShownOptions {
@@ -130,6 +138,9 @@ TEST(MorvaneSettings, FilesOfEveryShapeFillWhatTheyHold) {
       {"cr line ends", {"1\r5\r12\r3\r400\r7\r1"}, {1, 5, "12", "3", "400", "7", 1, 0}},
       // A line of more than a few kilobytes is a bad value; nothing after it is read.
       {"overlong line", {"1", std::string(5000, ' ') + "5", "12"}, {1, 7, "25", "1", "625", "100", 2, 0}},
+      // "nan" is no number: the lines before it count, the rest keep their defaults.
+      {"NaN in the order", {"1", "5", "nan", "3"}, {1, 5, "25", "1", "625", "100", 2, 0}},
+      {"NaN in a choice", {"nan", "5", "12"}, kDefaults},
   };
   for (const Case& c : cases) {
     rt::ScopedTempFolder folder;
@@ -291,16 +302,14 @@ TEST(MorvaneDerive, CorrectionsAndClampsGiveAValidRun) {
       {"count -1e300", Entries(1, 3, 1, 9, -1e300), 3, 1, 9, 0},
   };
   for (const DeriveCase& c : cases) {
-    rt::ScriptedRuntime rt;
-    generator::Morvane program(rt);
-    program.DeriveRunParameters(c.entries);
-    const core::SquareState& s = program.Square;
+    const generator::DerivedRun run = generator::Morvane::DeriveRunParameters(c.entries);
+    const core::SquareOptions& s = run.Square;
     EXPECT_EQ(s.Order, c.order) << c.name;
     EXPECT_EQ(s.CellCount, c.order * c.order) << c.name;
     EXPECT_EQ(s.LowNumber, c.low) << c.name;
     EXPECT_EQ(s.HighNumber, c.high) << c.name;
     EXPECT_EQ(int64_t{s.NumberRange}, int64_t{s.HighNumber} - s.LowNumber + 1) << c.name;
-    EXPECT_EQ(program.Run.SquareCount, c.count) << c.name;
+    EXPECT_EQ(run.SquareCount, c.count) << c.name;
     EXPECT_EQ(s.NumberMode, c.entries.NumbersChoice - 1) << c.name;
     // The invariants the filling relies on.
     if (s.NumberMode == 0) { EXPECT_GE(s.NumberRange, 2) << c.name; }
@@ -318,16 +327,14 @@ TEST(MorvaneDerive, ChoicesGiveModeLinesAndSeparator) {
   const Case cases[] = {{1, 0, 1, 0, 0, ","}, {2, 5, 2, 1, 5, ";"}, {3, 7, 2, 2, 7, ";"},
                         {3, 2, 1, 2, 2, ","}};
   for (const Case& c : cases) {
-    rt::ScriptedRuntime rt;
-    generator::Morvane program(rt);
     OptionEntries e;
     e.NumbersChoice = c.numbers;
     e.MagicChoice = c.magic;
     e.SeparatorChoice = c.separator;
-    program.DeriveRunParameters(e);
-    EXPECT_EQ(program.Square.NumberMode, c.mode);
-    EXPECT_EQ(program.Square.MagicLines, c.lines);
-    EXPECT_EQ(program.Run.Separator, c.text);
+    const generator::DerivedRun run = generator::Morvane::DeriveRunParameters(e);
+    EXPECT_EQ(run.Square.NumberMode, c.mode);
+    EXPECT_EQ(run.Square.MagicLines, c.lines);
+    EXPECT_EQ(run.Separator, c.text);
   }
 }
 

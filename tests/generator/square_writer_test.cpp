@@ -9,7 +9,7 @@
 #include "generator/file_length.h"
 #include "runtime/file_channels.h"
 #include "runtime/numbers.h"
-#include "runtime/random.h"
+#include "rng/random_source.h"
 #include "runtime/script/scripted_runtime.h"
 #include "support.h"
 
@@ -100,7 +100,7 @@ TEST(MorvaneSquareWriter, ManyBuffersMatchTheFieldByFieldText) {
   for (const Case& c : cases) {
     rt::ScopedTempFolder folder;
     rt::FileChannels files;
-    rt::RandomSource random(c.order);
+    rng::RandomSource random(c.order);
     std::vector<std::vector<int32_t>> squares(c.squares);
     for (auto& square : squares) {
       square.resize(static_cast<size_t>(c.order) * c.order);
@@ -145,7 +145,7 @@ TEST(MorvaneSquareText, EachSquareWritesOnlyItsOwnBytes) {
     formats::SquareText text;
     text.Prepare(c.order, c.high, ',');
     const size_t bytes = static_cast<size_t>(text.SquareBytes());
-    rt::RandomSource random(static_cast<uint64_t>(c.high));
+    rng::RandomSource random(static_cast<uint64_t>(c.high));
     std::vector<std::vector<int32_t>> squares(3);
     for (auto& square : squares) {
       square.resize(static_cast<size_t>(c.order) * c.order);

@@ -6,7 +6,7 @@
 
 #include "core/run_blocks.h"
 #include "generator/morvane.h"
-#include "runtime/random.h"
+#include "rng/random_source.h"
 
 namespace generator_test {
 
@@ -35,12 +35,12 @@ void DeriveOptions(generator::Morvane& program, int numbers, int magic, int orde
   entries.OrderEntry = order;
   entries.LowEntry = low;
   entries.HighEntry = high;
-  program.DeriveRunParameters(entries);
+  program.SetRunParameters(generator::Morvane::DeriveRunParameters(entries));
 }
 
-std::vector<Square> RunSquares(const core::SquareState& options, uint64_t seed, int64_t count,
+std::vector<Square> RunSquares(const core::SquareOptions& options, uint64_t seed, int64_t count,
                                std::vector<int64_t>* attempts) {
-  rt::RandomSource random;
+  rng::RandomSource random;
   core::SquareState s(random);
   s.TakeOptions(options);
   std::vector<Square> squares;

@@ -40,7 +40,7 @@ void DeriveOptions(generator::Morvane& program, int numbers, int magic, int orde
 // square i of the file must be on any number of threads.
 // With `attempts`, also the attempts each square took (its successful
 // attempt's number plus one).
-std::vector<Square> RunSquares(const core::SquareState& options, uint64_t seed, int64_t count,
+std::vector<Square> RunSquares(const core::SquareOptions& options, uint64_t seed, int64_t count,
                                std::vector<int64_t>* attempts = nullptr);
 
 // Bit set of the kinds of lines that add up to `sum`: 1 rows, 2 columns, 4 both diagonals.

@@ -27,10 +27,16 @@
 
 namespace {
 
-// Identifiers of the dialog's controls: text boxes 200 + item, check boxes
-// 500 + item, option buttons 600 + item, items counted over fields and choices.
-constexpr int kOrderField = 201, kMagicOption = 602, kSemiOption = 603, kAssociativeOption = 604;
-constexpr int kMinutesField = 205, kThreadsField = 206, kSaveBox = 507;
+// Identifiers of the dialog's controls, as Brimhold's options table places them.
+template <class Member>
+constexpr int IdOf(Member optimizer::BrimholdOptions::*member, int piece = 0) {
+  return dialog::ControlId(optimizer::kOptionsTable, member, piece);
+}
+using O = optimizer::BrimholdOptions;
+constexpr int kOrderField = IdOf(&O::OrderEntry), kMagicOption = IdOf(&O::KindChoice, 0),
+              kSemiOption = IdOf(&O::KindChoice, 1), kAssociativeOption = IdOf(&O::KindChoice, 2);
+constexpr int kMinutesField = IdOf(&O::MinutesEntry), kThreadsField = IdOf(&O::ThreadsEntry),
+              kSaveBox = IdOf(&O::SaveChoice);
 
 using optimizer_test::ReadAll;
 using optimizer_test::SquaresFiles;

@@ -11,13 +11,13 @@
 
 #include "reference_flood.h"
 #include "retention/water_levels.h"
-#include "runtime/random.h"
+#include "rng/random_source.h"
 
 namespace {
 
 using Cells = std::vector<int32_t>;
 
-Cells Shuffled(int n, rt::RandomSource& random) {
+Cells Shuffled(int n, rng::RandomSource& random) {
   Cells cells(static_cast<size_t>(n * n) + 1, 0);
   for (int p = 1; p <= n * n; ++p) cells[static_cast<size_t>(p)] = p;
   for (int p = n * n; p >= 2; --p) {
@@ -28,7 +28,7 @@ Cells Shuffled(int n, rt::RandomSource& random) {
 
 // The highest numbers on the border, the rest shuffled inside: one lake over
 // the whole interior, so that exchanges open and close deep basins.
-Cells Bowl(int n, rt::RandomSource& random) {
+Cells Bowl(int n, rng::RandomSource& random) {
   Cells cells = Shuffled(n, random);
   std::vector<int> border, inside;
   for (int p = 1; p <= n * n; ++p) {
@@ -64,7 +64,7 @@ void ExpectMatchesFreshFlood(const optimizer::LevelTracker& tracker, const Cells
 // move, half of the moves undone; `check(step)` after every exchange and
 // every undo, with cells following the tracker's square.
 template <class Tracker, class Check>
-void DriveMoves(Tracker& tracker, Cells& cells, int n, rt::RandomSource& random, Check check) {
+void DriveMoves(Tracker& tracker, Cells& cells, int n, rng::RandomSource& random, Check check) {
   Cells position(cells.size());
   const uint32_t count = static_cast<uint32_t>(n * n);
   for (int step = 0; step < 3000; ++step) {
@@ -98,7 +98,7 @@ TEST(LevelTracker, ExchangesAndUndoMatchAFreshFlood) {
   for (const int n : {3, 4, 5, 6, 8, 11}) {
     for (const int limit : {-1, 1 << 20, 2}) {
       for (const bool bowl : {false, true}) {
-        rt::RandomSource random(static_cast<uint64_t>(n) * 977 + bowl);
+        rng::RandomSource random(static_cast<uint64_t>(n) * 977 + bowl);
         Cells cells = bowl ? Bowl(n, random) : Shuffled(n, random);
         retention::WaterLevels water;
         water.Prepare(n, 1, n * n);
@@ -121,7 +121,7 @@ template <class Mask>
 void ExpectLevelSetsMatchAFreshFlood(std::initializer_list<int> orders) {
   for (const int n : orders) {
     for (const bool bowl : {false, true}) {
-      rt::RandomSource random(static_cast<uint64_t>(n) * 131 + bowl);
+      rng::RandomSource random(static_cast<uint64_t>(n) * 131 + bowl);
       Cells cells = bowl ? Bowl(n, random) : Shuffled(n, random);
       optimizer::LevelSetTracker<Mask> tracker;
       tracker.Prepare(n);

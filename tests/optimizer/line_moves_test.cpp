@@ -8,7 +8,7 @@
 
 #include "optimizer/line_moves.h"
 #include "optimizer/magic_kind.h"
-#include "runtime/random.h"
+#include "rng/random_source.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(LineMoves, KeepEveryLineOfTheKindAndMoveTheSquare) {
   for (const MagicKind kind : {MagicKind::Magic, MagicKind::Semi, MagicKind::Associative}) {
     for (const int32_t n : {4, 5, 7, 8, 9, 12}) {
       SCOPED_TRACE(testing::Message() << "order " << n << " " << optimizer::KindName(kind));
-      rt::RandomSource random(static_cast<uint64_t>(n) * 31 + static_cast<uint64_t>(kind));
+      rng::RandomSource random(static_cast<uint64_t>(n) * 31 + static_cast<uint64_t>(kind));
       Cells cells = MagicSquare(n), next(cells.size(), 0);
       std::vector<int32_t> rowOf(static_cast<size_t>(n) + 1), colOf(static_cast<size_t>(n) + 1);
       std::set<Cells> reached;

@@ -15,14 +15,14 @@
 #include "optimizer/magic_kind.h"
 #include "optimizer/search_team.h"
 #include "reference_flood.h"
-#include "runtime/random.h"
+#include "rng/random_source.h"
 
 namespace {
 
 using optimizer::MagicKind;
 using Cells = std::vector<int32_t>;
 
-Cells Shuffled(int n, rt::RandomSource& random) {
+Cells Shuffled(int n, rng::RandomSource& random) {
   Cells cells(static_cast<size_t>(n * n) + 1, 0);
   for (int p = 1; p <= n * n; ++p) cells[static_cast<size_t>(p)] = p;
   for (int p = n * n; p >= 2; --p) std::swap(cells[static_cast<size_t>(p)], cells[1 + random.Below(static_cast<uint32_t>(p))]);
@@ -51,7 +51,7 @@ TEST(LineSums, ExchangesKeepThePenaltyOfAFreshCount) {
   for (const auto& [n, kind] : std::vector<std::pair<int, MagicKind>>{
            {4, MagicKind::Magic}, {5, MagicKind::Magic}, {9, MagicKind::Magic},
            {4, MagicKind::Semi}, {7, MagicKind::Semi}}) {
-    rt::RandomSource random(static_cast<uint64_t>(n) * 31 + (kind == MagicKind::Magic));
+    rng::RandomSource random(static_cast<uint64_t>(n) * 31 + (kind == MagicKind::Magic));
     Cells cells = Shuffled(n, random);
     optimizer::LineSums lines;
     lines.Prepare(n, kind);

@@ -159,7 +159,7 @@ TEST(MagicSearchCount, NothingCountedWithoutSquaresToFind) {
       f.done = 17;  // the search starts its own count
       int calls = 0;
       f.search.OnSquareFound = [&] { ++calls; };
-      rt::RandomSource expected = f.runtime.Random();
+      rng::RandomSource expected = f.runtime.Random();
       f.search.SearchMagicSquares();
       EXPECT_EQ(calls, 0);
       EXPECT_EQ(f.done, 0);

@@ -530,12 +530,12 @@ TEST(WaterLevelsMethods, RepeatedKeysThatLookLikeAPermutation) {
   }
 }
 
-// Bound to the square state, the engine reads Cells, follows a change of
-// order, and SquareRetention reads the state's Cells.
-TEST(WaterLevelsBound, FollowsTheSquareState) {
+// Prepared from the square's options before each square, the engine follows a
+// change of order, and SquareRetention reads the cells it was last given.
+TEST(WaterLevelsOptions, FollowsTheSquaresOptions) {
   rt::ScriptedRuntime runtime;
   core::SquareState square(runtime);
-  retention::WaterLevels levels(square);
+  retention::WaterLevels levels;
   std::mt19937_64 gen(3);
   for (int n : {5, 5, 12, 3, 7}) {
     square.Order = n;
@@ -545,7 +545,8 @@ TEST(WaterLevelsBound, FollowsTheSquareState) {
     square.Cells.assign(n * n + 1, 0);
     std::iota(square.Cells.begin() + 1, square.Cells.end(), 1);
     std::shuffle(square.Cells.begin() + 1, square.Cells.end(), gen);
-    levels.ComputeWaterLevels();
+    levels.Prepare(square.Options());
+    levels.ComputeWaterLevels(square.Cells.data());
     EXPECT_EQ(levels.PreparedOrder(), n);
     const std::vector<int32_t> expected = ReferenceLevels(n, square.Cells);
     EXPECT_EQ(levels.WaterLevel, expected) << "order " << n;

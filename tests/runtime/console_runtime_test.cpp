@@ -11,7 +11,6 @@
 #include <fstream>
 
 #include "runtime/script/scripted_runtime.h"
-#include "runtime/settings_check.h"
 
 namespace {
 
@@ -231,38 +230,5 @@ TEST(ConsoleRuntime, EndProgramWithoutAStopKeepsFilesAndGivesTheStatus) {
   EXPECT_EQ(line, "kept\r");
 }
 
-TEST(ReadCheckedSettings, EveryLineCheckedAndTheFirstFaultNamed) {
-  rt::ScopedTempFolder folder;
-  const std::array<rt::SettingsField, 3> fields = {{
-      {"the choice", 1, 3, true},
-      {"the size", 0, 10, false},
-      {"the count", 1, 1000, true},
-  }};
-  const struct {
-    std::string text;
-    std::optional<std::string> fault;
-  } cases[] = {
-      {"2\r\n2.5\r\n1000\r\n", std::nullopt},
-      {"2\n0\n1\nextra lines are not read\n", std::nullopt},
-      {"0\r\n2.5\r\n10\r\n", "line 1: expected the choice, a whole number from 1 to 3, found 0"},
-      {"1.5\r\n2.5\r\n10\r\n", "line 1: expected the choice, a whole number from 1 to 3, found 1.5"},
-      {"2\r\n10.5\r\n10\r\n", "line 2: expected the size, a number from 0 to 10, found 10.5"},
-      {"2\r\nbig\r\n10\r\n", "line 2: expected the size, a number from 0 to 10, found no number in \"big\""},
-      {"2\r\n2\r\n", "line 3: expected the count, a whole number from 1 to 1000, found the end of the file"},
-      {"", "line 1: expected the choice, a whole number from 1 to 3, found the end of the file"},
-      {std::string("\x01\x02\x00", 3) + "\n2\n3\n",
-       "line 1: expected the choice, a whole number from 1 to 3, found no number in \"???\""},
-  };
-  for (const auto& c : cases) {
-    std::ofstream("settings.ini", std::ios::binary) << c.text;
-    rt::FileChannels files;
-    ASSERT_TRUE(files.Open(3, rt::FileMode::Reading, "settings.ini"));
-    std::array<double, 3> values{};
-    EXPECT_EQ(rt::ReadCheckedSettings(files, 3, fields, values), c.fault) << c.text;
-    if (c.fault) continue;
-    EXPECT_EQ(values[0], 2);
-    EXPECT_EQ(values[2], c.text.starts_with("2\r\n") ? 1000 : 1);
-  }
-}
 
 }  // namespace

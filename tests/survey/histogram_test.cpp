@@ -59,7 +59,7 @@ void RecordRetention(survey::Tarnquist& p, int32_t retention, int32_t mark) {
   for (int q = 1; q <= 9; ++q) p.Square.Cells[q] = 99;
   p.Square.Cells[5] = 99 - retention;
   p.Square.Cells[1] = mark;  // a corner tells the squares apart and holds no water
-  p.Water.ComputeWaterLevels();
+  p.Water.ComputeWaterLevels(p.Square.Cells.data());
   p.RecordSquareResult();
 }
 
@@ -72,7 +72,7 @@ class Recording : public SurveyFlow {
     o.LowEntry = 0;
     o.HighEntry = 100;
     o.ShowChoice = 0;
-    Program().DeriveRunParameters(o);
+    Program().SetRunParameters(survey::Tarnquist::DeriveRunParameters(o));
     Program().PrepareRun();
   }
 };

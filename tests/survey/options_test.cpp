@@ -169,21 +169,12 @@ struct FileCase {
   survey::SurveyOptions shown;
 };
 
+// The defaults with these lines of the settings file (from 1) changed.
 survey::SurveyOptions With(std::initializer_list<std::pair<int, double>> changes) {
   survey::SurveyOptions o;
-  for (const auto& [line, value] : changes) {
-    switch (line) {
-      case 1: o.NumbersChoice = static_cast<int32_t>(value); break;
-      case 2: o.MagicChoice = static_cast<int32_t>(value); break;
-      case 3: o.LakeChoice = static_cast<int32_t>(value); break;
-      case 4: o.OrderEntry = value; break;
-      case 5: o.LowEntry = value; break;
-      case 6: o.HighEntry = value; break;
-      case 7: o.CountEntry = value; break;
-      case 8: o.ShowChoice = static_cast<int32_t>(value); break;
-      case 9: o.FilesChoice = static_cast<int32_t>(value); break;
-    }
-  }
+  std::vector<double> lines = dialog::StoredValues(survey::kOptionsTable, o);
+  for (const auto& [line, value] : changes) lines.at(static_cast<size_t>(line - 1)) = value;
+  dialog::SetStoredValues(survey::kOptionsTable, lines, o);
   return o;
 }
 
@@ -290,8 +281,8 @@ class DeriveCases : public SurveyFlow, public ::testing::WithParamInterface<Deri
 
 TEST_P(DeriveCases, CorrectsTheValuesInTheirOrder) {
   const DeriveCase& c = GetParam();
-  Program().DeriveRunParameters(c.in);
-  const core::SquareState& s = Program().Square;
+  const survey::DerivedRun run = survey::Tarnquist::DeriveRunParameters(c.in);
+  const core::SquareOptions& s = run.Square;
   EXPECT_EQ(s.Order, c.order);
   EXPECT_EQ(s.CellCount, c.order * c.order);
   EXPECT_EQ(s.NumberMode, c.mode);
@@ -348,8 +339,7 @@ TEST_F(OptionsFlow, CountOfSquaresIsRoundedAndKeptInsideInt64) {
   for (const CountCase& c : cases) {
     survey::SurveyOptions o;
     o.CountEntry = c.entry;
-    Program().DeriveRunParameters(o);
-    EXPECT_EQ(Program().Params.SquareCount, c.count) << c.entry;
+    EXPECT_EQ(survey::Tarnquist::DeriveRunParameters(o).SquareCount, c.count) << c.entry;
   }
 }
 

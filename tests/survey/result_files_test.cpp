@@ -78,7 +78,7 @@ TEST_P(SeededRun, FilesMatchAnIndependentRecomputation) {
   const int64_t count = p.Run.SquaresDone;
   ASSERT_GT(count, 0);
 
-  rt::RandomSource unused;
+  rng::RandomSource unused;
   core::SquareState square(unused);
   square.Order = s.Order;
   square.CellCount = s.CellCount;

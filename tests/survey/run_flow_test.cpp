@@ -126,11 +126,11 @@ TEST_F(RunFlow, ExtremeSquaresAtTheirRowsInWaterShoreAndLandColours) {
   survey::SurveyOptions o;
   o.OrderEntry = 4;
   o.ShowChoice = 3;
-  p.DeriveRunParameters(o);
+  p.SetRunParameters(survey::Tarnquist::DeriveRunParameters(o));
   p.PrepareRun();
   const int32_t example[] = {5, 16, 15, 6, 9, 1, 2, 14, 10, 3, 4, 13, 7, 11, 12, 8};
   std::copy(std::begin(example), std::end(example), p.Square.Cells.begin() + 1);
-  p.Water.ComputeWaterLevels();
+  p.Water.ComputeWaterLevels(p.Square.Cells.data());
   p.RecordSquareResult();
   EXPECT_EQ(p.Run.MaxRetention, 26);
   EXPECT_EQ(p.Run.MinRetention, 26);
@@ -345,7 +345,7 @@ TEST_F(RunFlow, LargestRunOfMaximalSquaresKeepsTheTotalAndAverageExact) {
   o.HighEntry = 3e9;
   o.CountEntry = 1e300;
   o.ShowChoice = 0;
-  p.DeriveRunParameters(o);
+  p.SetRunParameters(survey::Tarnquist::DeriveRunParameters(o));
   p.PrepareRun();
   const int64_t squares = p.Params.SquareCount;
   ASSERT_EQ(squares, std::numeric_limits<int64_t>::max() - 1023);
@@ -397,10 +397,10 @@ TEST_F(RunFlow, SearchBranchServesOrdersFourToEightOnly) {
     survey::SurveyOptions o;
     o.MagicChoice = 7;
     o.OrderEntry = std::stod(c.order);
-    Program().DeriveRunParameters(o);
+    Program().SetRunParameters(survey::Tarnquist::DeriveRunParameters(o));
     EXPECT_EQ(Program().UsesMagicSearch(), c.search) << c.order;
     o.NumbersChoice = 2;
-    Program().DeriveRunParameters(o);
+    Program().SetRunParameters(survey::Tarnquist::DeriveRunParameters(o));
     EXPECT_FALSE(Program().UsesMagicSearch()) << c.order;
   }
 }

@@ -22,14 +22,22 @@
 
 namespace survey_test {
 
-// Identifiers of the options dialog's controls (entry number + 200 / 500 / 600).
-constexpr int kNumbersOption = 600;  // + 1 random, 2 distinct, 3 consecutive
-constexpr int kMagicRows = 504, kMagicColumns = 505, kMagicDiagonals = 506;
-constexpr int kLakeBox = 507;
-constexpr int kOrderField = 208, kLowField = 209, kHighField = 210, kCountField = 211;
-constexpr int kShowMinima = 512, kShowMaxima = 513;
-constexpr int kFilesSquares = 514, kFilesData = 515;
-constexpr int kSaveBox = 516;
+// Identifiers of the options dialog's controls, as Tarnquist's options table
+// places them.
+template <class Member>
+constexpr int Control(Member survey::SurveyOptions::*member, int piece = 0) {
+  return dialog::ControlId(survey::kOptionsTable, member, piece);
+}
+using O = survey::SurveyOptions;
+constexpr int kNumbersOption = Control(&O::NumbersChoice) - 1;  // + 1 random, 2 distinct, 3 consecutive
+constexpr int kMagicRows = Control(&O::MagicChoice, 0), kMagicColumns = Control(&O::MagicChoice, 1),
+              kMagicDiagonals = Control(&O::MagicChoice, 2);
+constexpr int kLakeBox = Control(&O::LakeChoice);
+constexpr int kOrderField = Control(&O::OrderEntry), kLowField = Control(&O::LowEntry),
+              kHighField = Control(&O::HighEntry), kCountField = Control(&O::CountEntry);
+constexpr int kShowMinima = Control(&O::ShowChoice, 0), kShowMaxima = Control(&O::ShowChoice, 1);
+constexpr int kFilesSquares = Control(&O::FilesChoice, 0), kFilesData = Control(&O::FilesChoice, 1);
+constexpr int kSaveBox = Control(&O::SaveChoice);
 
 // What a test enters in the options dialog; unset items stay as shown.
 struct Entry {

@@ -4,7 +4,7 @@
 // value of 0..k-1 is exactly equally likely).
 #include <cstdint>
 
-namespace rt {
+namespace rng {
 
 class RandomSource {
  public:
@@ -52,4 +52,4 @@ class RandomSource {
   uint64_t state_[4];
 };
 
-}  // namespace rt
+}  // namespace rng

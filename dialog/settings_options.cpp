@@ -1,24 +1,13 @@
-#include "runtime/settings_check.h"
+#include "dialog/settings_options.h"
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <string>
 
 #include "runtime/numbers.h"
 
-namespace rt {
+namespace dialog {
 namespace {
-
-// The line that the channel's reason quotes, its unprintable bytes (a binary
-// file's) shown as '?', after " in ", or nothing when no line is quoted.
-std::string QuotedLine(std::string_view reason) {
-  const size_t open = reason.find('"');
-  if (open == std::string_view::npos) return {};
-  std::string text = " in \"";
-  for (const char c : reason.substr(open + 1)) text.push_back(c >= 0x20 && c < 0x7F ? c : '?');
-  if (!text.ends_with('"')) text.push_back('"');
-  return text;
-}
 
 std::vector<std::string_view> Words(std::string_view words) {
   std::vector<std::string_view> list;
@@ -36,11 +25,11 @@ std::optional<double> SettingsOptionValue(const SettingsField& field, std::strin
                                           std::string& fault) {
   const std::vector<std::string_view> words = Words(field.words);
   if (words.empty()) {
-    const std::optional<double> value = TextValue(text);
+    const std::optional<double> value = rt::TextValue(text);
     if (value && (!field.whole || *value == std::floor(*value)) && *value >= field.lo && *value <= field.hi)
       return value;
     fault = std::string("expects ") + (field.whole ? "a whole number" : "a number") + " from " +
-            RealText(field.lo) + " to " + RealText(field.hi);
+            rt::RealText(field.lo) + " to " + rt::RealText(field.hi);
     return std::nullopt;
   }
   std::string list;
@@ -78,32 +67,43 @@ std::string SettingsOptionArgument(const SettingsField& field) {
   return text + "|none";
 }
 
-std::string SettingsText(std::span<const double> values) {
-  std::string text;
-  for (const double value : values) text += RealText(value) + std::string(FileChannels::kLineEnd);
-  return text;
-}
 
-std::optional<std::string> ReadCheckedSettings(FileChannels& files, int channel,
-                                               std::span<const SettingsField> fields,
-                                               std::span<double> values) {
+void AddSettingsOptions(cli::CommandLine& line, std::span<const SettingsField> fields) {
   for (size_t i = 0; i < fields.size(); ++i) {
     const SettingsField& field = fields[i];
-    const std::string expected = "line " + IntText(static_cast<int64_t>(i + 1)) + ": expected " +
-                                 std::string(field.what) + ", " +
-                                 (field.whole ? "a whole number" : "a number") + " from " +
-                                 RealText(field.lo) + " to " + RealText(field.hi) + ", found ";
-    const std::optional<double> value = files.ReadValue(channel);
-    if (!value) {
-      const std::string reason = files.LastError(channel);
-      if (reason == "end of file") return expected + "the end of the file";
-      return expected + "no number" + QuotedLine(reason);
-    }
-    if ((field.whole && *value != std::floor(*value)) || *value < field.lo || *value > field.hi)
-      return expected + RealText(*value);
-    values[i] = *value;
+    if (field.option.empty()) continue;
+    line.Value(std::string(field.option), SettingsOptionArgument(field),
+               "with --batch: " + std::string(field.what) + ", in place of line " +
+                   std::to_string(i + 1) + " of the settings file");
   }
+  line.Flag("print-settings", "with --batch: write the settings in effect (a settings file) and stop");
+}
+
+std::optional<std::vector<std::pair<size_t, double>>> ReadSettingsOptions(
+    const cli::CommandLine& line, std::span<const SettingsField> fields, std::ostream& err) {
+  std::vector<std::pair<size_t, double>> values;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const SettingsField& field = fields[i];
+    if (field.option.empty()) continue;
+    const std::optional<std::string> text = line.Text(field.option);
+    if (!text) continue;
+    std::string fault;
+    const std::optional<double> value = SettingsOptionValue(field, *text, fault);
+    if (!value) {
+      line.UsageError("option '--" + std::string(field.option) + "' " + fault + ", not '" + *text + "'", err);
+      return std::nullopt;
+    }
+    values.emplace_back(i, *value);
+  }
+  return values;
+}
+
+std::optional<std::string> GivenSettingsOption(const cli::CommandLine& line,
+                                               std::span<const SettingsField> fields) {
+  for (const SettingsField& field : fields)
+    if (!field.option.empty() && line.Has(field.option)) return std::string(field.option);
+  if (line.Has("print-settings")) return "print-settings";
   return std::nullopt;
 }
 
-}  // namespace rt
+}  // namespace dialog
