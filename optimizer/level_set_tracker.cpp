@@ -1,8 +1,9 @@
 #include "optimizer/level_set_tracker.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
+
+#include "optimizer/cell_count.h"
 
 namespace optimizer {
 
@@ -48,19 +49,6 @@ int64_t LevelSetTracker<Mask>::Reset(const int32_t* cells) {
   journal_.clear();
   return retention_;
 }
-
-namespace {
-
-// Counting the cells of a set is one instruction on processors that have
-// it, chosen when the program loads.
-__attribute__((target_clones("popcnt", "default"))) int32_t CountCells(uint64_t cells) {
-  return std::popcount(cells);
-}
-__attribute__((target_clones("popcnt", "default"))) int32_t CountCells(Mask128 cells) {
-  return std::popcount(static_cast<uint64_t>(cells)) + std::popcount(static_cast<uint64_t>(cells >> 64));
-}
-
-}  // namespace
 
 template <class Mask>
 int64_t LevelSetTracker<Mask>::Rebuild(int32_t from, int32_t to) {

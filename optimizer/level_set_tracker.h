@@ -20,9 +20,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace optimizer {
+#include "optimizer/cell_count.h"
 
-__extension__ typedef unsigned __int128 Mask128;
+namespace optimizer {
 
 template <class Mask>
 class LevelSetTracker {
