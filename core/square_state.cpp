@@ -38,6 +38,12 @@ void SquareState::CreateArrays() {
   LineOrder.assign(static_cast<size_t>(n) + 1, 0);
   LakeMask.assign(static_cast<size_t>(cells) + 1, 0);
   orderReciprocal_ = OrderReciprocal(static_cast<uint32_t>(n));
+  const bool rounds = n >= LineRoundsOrder;
+  roundLines_.clear();
+  roundLines_.resize(rounds ? static_cast<size_t>(kRoundLines) : 0);
+  for (RoundLine& line : roundLines_) line.diff.assign(static_cast<size_t>(n), 0);
+  transposed_.assign(rounds ? Cells.size() : 0, 0);
+  transposedMask_.assign(rounds ? LakeMask.size() : 0, 0);
 }
 
 void SquareState::TakeOptions(const SquareState& other) {
@@ -50,6 +56,7 @@ void SquareState::TakeOptions(const SquareState& other) {
   MagicLines = other.MagicLines;
   LakeFlag = other.LakeFlag;
   LakeFiller = other.LakeFiller;
+  LineRoundsOrder = other.LineRoundsOrder;
   CreateArrays();
   BuildLineOrder();
 }

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "core/number_pool.h"
+#include "core/round_line.h"
+#include "core/square_poll.h"
 #include "runtime/random.h"
 
 namespace rt {
@@ -25,26 +27,24 @@ class Runtime;
 
 namespace core {
 
+class LineTeam;
+
 // The four corner cuts of the last lake ring: top-left a, top-right b,
 // bottom-left c, bottom-right d. The ring has 4n - (a + b + c + d) cells.
 struct LakeCuts {
   int32_t a = 0, b = 0, c = 0, d = 0;
 };
 
-// Called between attempts and every kPollDraws draws inside the balancing, so
-// that a caller can handle window events (and stop the program) or watch a
-// stop flag during attempts that run for seconds or never end. Returns true to
-// stop: the balancing then gives up and GenerateSquare returns without a
-// square. A poll never draws, so polls change no square.
-struct SquarePoll {
-  bool (*Call)(void* context) = nullptr;
-  void* Context = nullptr;
-  bool operator()() const { return Call != nullptr && Call(Context); }
-};
-
 struct SquareState {
   // Balancing draws between two polls (about 10 microseconds of work).
   static constexpr int64_t kPollDraws = 4096;
+  // From this order on, one attempt takes a quarter of a second and more on
+  // one core (about 2 n^3 draws), and rows and columns are balanced in rounds
+  // of independent lines that a team of threads can share
+  // (core/line_rounds.cpp). Tarnquist's orders end below it.
+  static constexpr int32_t kLineRoundsOrder = 300;
+  // Lines balanced in one round at most.
+  static constexpr int32_t kRoundLines = 128;
 
   // Draws from the runtime's generator; the poll processes its events.
   explicit SquareState(rt::Runtime& runtime);
@@ -68,6 +68,12 @@ struct SquareState {
   int32_t NumberMode = 0;   // 0 random with repetition, 1 distinct, 2 consecutive
   int32_t MagicLines = 0;   // bit set: 1 rows, 2 columns, 4 diagonals
   uint8_t LakeFlag = 0;     // bit 0: the lake option is on (Tarnquist)
+  // The order from which rows and columns are balanced in rounds; tests lower
+  // it to try rounds on small squares.
+  int32_t LineRoundsOrder = kLineRoundsOrder;
+  // Threads that share the rounds' lines; nullptr: this thread alone. The
+  // square is the same either way.
+  LineTeam* Team = nullptr;
 
   // The square and its scratch; sized once per run by CreateArrays.
   std::vector<int32_t> Cells;     // 1..CellCount
@@ -121,6 +127,7 @@ struct SquareState {
  private:
   template <bool kRows>
   void BalanceLines();
+  void BalanceLinesInRounds(bool rows);
   // Polls when kPollDraws draws have passed since the last poll; true: stop.
   bool PollDue(int64_t draws) {
     drawsUntilPoll_ -= draws;
@@ -135,6 +142,12 @@ struct SquareState {
   uint64_t orderReciprocal_ = 0;
   // Draws left until the next poll; carried across lines and squares.
   int64_t drawsUntilPoll_ = kPollDraws;
+  // The rounds' scratch (from LineRoundsOrder on): a line's own generator and
+  // differences per task, and the square (and mask) transposed, so that
+  // columns are balanced as rows and tasks write apart from each other.
+  std::vector<RoundLine> roundLines_;
+  std::vector<int32_t> transposed_;
+  std::vector<uint8_t> transposedMask_;
 };
 
 }  // namespace core

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "core/square_state.h"
+#include "generator/shared_round.h"
 #include "generator/square_text.h"
 #include "parallel/worker_pool.h"
 #include "runtime/random.h"
@@ -169,6 +170,9 @@ class SquareWorkers {
     int64_t chunkSquares = 1;  // the size of this worker's next chunk
     int64_t runAttempts = 1;   // attempts it takes at a time
     SquareAttempts own;
+    // The rounds of line balancing of the attempt it makes (large orders),
+    // which workers with nothing of their own join.
+    SharedRound round;
     // The attempt being made, for the poll.
     const SquareAttempts* current = nullptr;
     int64_t currentSquare = -1;
@@ -219,6 +223,11 @@ class SquareWorkers {
   // the run stops first.
   template <class Ready>
   bool HelpUntil(Maker& maker, Ready ready);
+  // Runs tasks of the open round of line balancing of the oldest square;
+  // false when no round was open.
+  bool HelpRound(Maker& maker);
+  bool AnyRoundOpen() const;
+  static void RoundOpened(void* team);
   void WakeIdle();
   static bool PollWorker(void* context);
   // The slot of chunk `reading_` once it is ready (lock held), else nullptr.
