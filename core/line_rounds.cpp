@@ -5,24 +5,28 @@
 // LineOrder the excesses add up like a random walk, and once it has wandered
 // beyond what two lines can exchange, a pair cannot balance at all. At order
 // 1000 one attempt in fifteen met 59 such pairs and spent 5 * 10^8 useless
-// draws on each (150 s of a 12 s attempt). Rounds keep the walk short, and a
-// pair that can no longer move is given up at once.
+// draws on each (150 s of a 12 s attempt). Pairing lines in a fixed order in
+// rounds does no better: in the last rounds each line has absorbed the
+// excesses of half the lines, and one attempt in eight failed there.
 //
-// With m lines still open (LineOrder[1..m]), a round balances the k =
-// min(kRoundLines, m / 2) lines LineOrder[m], ..., LineOrder[m-k+1]; task g
-// balances LineOrder[m-g] against the partners LineOrder[m-k-g],
-// LineOrder[m-k-g-k], ... in turn, with the draw limit per pair. No two tasks
-// share a line, and each draws from its own generator, seeded from one draw
-// of the square's generator and the line's number, so the tasks of a round
-// may run on any threads in any order and give the same square. A pair is
-// given up when no position's difference has the excess's sign (nothing can
-// move it again) as well as at the limit. A round in which some line found
-// no partner fails the attempt. Lines that were partners carry the excesses
-// of at most m / k rounds, which keeps them small.
+// So each round pairs opposites. With m lines open, it sorts them by excess
+// (sum minus MagicSum; ties by line number) and makes k = min(kRoundLines,
+// m / 2) pairs of the g-th lowest and the g-th highest: the one with the
+// larger excess in size is balanced (the task's target), the other absorbs an
+// excess of the opposite sign and stays open, so excesses shrink from round
+// to round. Task g tries its opposite first, then the unpaired lines in the
+// middle of the sort that fall to it (the g-th, (g+k)-th, ...), with the draw
+// limit per pair; a pair is also given up as soon as no position's difference
+// has the excess's sign (nothing can move it again). A round in which some
+// target found no partner fails the attempt.
 //
-// Columns are balanced as the rows of the transposed square (and mask):
-// tasks then write to lines of their own rather than to neighbouring cells
-// of shared cache lines. The transpositions cost two passes over the cells.
+// No two tasks share a line, and each draws from its own generator, seeded
+// from one draw of the square's generator and the target's number, so the
+// tasks of a round may run on any threads in any order and give the same
+// square. Columns are balanced as the rows of the transposed square (and
+// mask): tasks then write to lines of their own rather than to neighbouring
+// cells of shared cache lines. The sorts and transpositions cost a few passes
+// over the cells per round.
 #include <algorithm>
 #include <atomic>
 
@@ -60,13 +64,12 @@ class RoundJob final : public LineJob {
   struct Round {
     int32_t* cells;
     const uint8_t* mask;  // nullptr: not honoured
-    const int32_t* order;
     RoundLine* lines;
+    const OpenLine* sorted;  // the open lines by excess
     int32_t n;
-    int32_t open;   // m: lines LineOrder[1..m] are open
+    int32_t open;   // m
     int32_t tasks;  // k
     int64_t limit;
-    int64_t magic;
     uint64_t base;  // the seed of the lines' generators
     bool keepDiagonals;
   };
@@ -77,12 +80,17 @@ class RoundJob final : public LineJob {
     RoundLine& line = r_.lines[task];
     line.draws = 0;
     line.balanced = false;
+    line.target = 0;
     if (givenUp_.load(std::memory_order_relaxed)) return;
     const int32_t n = r_.n;
-    const int32_t b = r_.order[r_.open - task];
+    const OpenLine& low = r_.sorted[task];
+    const OpenLine& high = r_.sorted[r_.open - 1 - task];
+    const bool highFirst = high.excess >= -low.excess;
+    const OpenLine& target = highFirst ? high : low;
+    const int32_t b = target.line;
+    line.target = b;
     int32_t* const lineB = r_.cells + int64_t{b - 1} * n + 1;
-    int64_t d = -r_.magic;
-    for (int32_t t0 = 0; t0 < n; ++t0) d += lineB[t0];
+    int64_t d = target.excess;
     line.random.Seed(MixSeed(r_.base ^ MixSeed(static_cast<uint64_t>(b))));
     LocalDraws draws(line.random);
     const auto room = [] { return SquareState::kPollDraws; };
@@ -97,8 +105,10 @@ class RoundJob final : public LineJob {
       }
       return false;
     };
-    for (int32_t j = r_.open - r_.tasks - task; j >= 1 && d != 0; j -= r_.tasks) {
-      const int32_t c = r_.order[j];
+    // The opposite, then the unpaired lines that fall to this task.
+    const int32_t middleEnd = r_.open - r_.tasks;
+    for (int32_t j = -1; j < middleEnd && d != 0; j = j < 0 ? r_.tasks + task : j + r_.tasks) {
+      const int32_t c = j < 0 ? (highFirst ? low : high).line : r_.sorted[j].line;
       int32_t* const lineC = r_.cells + int64_t{c - 1} * n + 1;
       LinePair pair{lineB, lineC, 1, line.diff.data(), static_cast<uint32_t>(n)};
       const uint8_t* const maskB = r_.mask ? r_.mask + (lineB - r_.cells) : nullptr;
@@ -143,11 +153,21 @@ void SquareState::BalanceLinesInRounds(bool rows) {
       mask = transposedMask_.data();
     }
   }
-  RoundJob::Round round{cells, mask, LineOrder.data(), roundLines_.data(), n, n, 0,
-                        DrawLimit(), MagicSum, Random->Next(), MagicLines > 3};
+  OpenLine* const open = openLines_.data();
+  for (int32_t line = 1; line <= n; ++line) open[line - 1] = {0, line};
+  RoundJob::Round round{cells, mask, roundLines_.data(), open, n, n, 0,
+                        DrawLimit(), Random->Next(), MagicLines > 3};
   ++DrawCount;
   while (round.open >= 2) {
-    round.tasks = std::min(kRoundLines, round.open / 2);
+    const int32_t m = round.open;
+    for (int32_t i = 0; i < m; ++i) {
+      const int32_t* const line = cells + int64_t{open[i].line - 1} * n + 1;
+      int64_t sum = -MagicSum;
+      for (int32_t t0 = 0; t0 < n; ++t0) sum += line[t0];
+      open[i].excess = sum;
+    }
+    std::sort(open, open + m);
+    round.tasks = std::min(kRoundLines, m / 2);
     RoundJob job(round);
     if (Team != nullptr) {
       Team->RunTasks(round.tasks, job, Poll);
@@ -164,7 +184,14 @@ void SquareState::BalanceLinesInRounds(bool rows) {
       BalanceOk = 0;
       break;
     }
-    round.open -= round.tasks;
+    // The targets leave; the partners and the unpaired lines stay open.
+    int32_t kept = 0;
+    for (int32_t i = 0; i < m; ++i) {
+      const int32_t g = i < round.tasks ? i : m - 1 - i;
+      if (g < round.tasks && roundLines_[static_cast<size_t>(g)].target == open[i].line) continue;
+      open[kept++] = open[i];
+    }
+    round.open = kept;
   }
   if (!rows) Transpose(transposed_.data(), Cells.data(), n);
 }

@@ -42,6 +42,7 @@ void SquareState::CreateArrays() {
   roundLines_.clear();
   roundLines_.resize(rounds ? static_cast<size_t>(kRoundLines) : 0);
   for (RoundLine& line : roundLines_) line.diff.assign(static_cast<size_t>(n), 0);
+  openLines_.assign(rounds ? static_cast<size_t>(n) : 0, OpenLine{});
   transposed_.assign(rounds ? Cells.size() : 0, 0);
   transposedMask_.assign(rounds ? LakeMask.size() : 0, 0);
 }

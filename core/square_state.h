@@ -143,9 +143,11 @@ struct SquareState {
   // Draws left until the next poll; carried across lines and squares.
   int64_t drawsUntilPoll_ = kPollDraws;
   // The rounds' scratch (from LineRoundsOrder on): a line's own generator and
-  // differences per task, and the square (and mask) transposed, so that
-  // columns are balanced as rows and tasks write apart from each other.
+  // differences per task, the open lines, and the square (and mask)
+  // transposed, so that columns are balanced as rows and tasks write apart
+  // from each other.
   std::vector<RoundLine> roundLines_;
+  std::vector<OpenLine> openLines_;
   std::vector<int32_t> transposed_;
   std::vector<uint8_t> transposedMask_;
 };

@@ -193,6 +193,33 @@ TEST(SquareWorkers, NobodyJoinsASquareBeforeOneOfItsAttemptsFailed) {
   EXPECT_EQ(workers.Attempts(), 2u);
 }
 
+// From the order where rows and columns are balanced in rounds, workers
+// without a square of their own share the lines of a first attempt: one
+// square of order 300 (a quarter of a second on one core) on four workers
+// is made by several, and is still the square made alone from its seed.
+TEST(SquareWorkers, WorkersWithoutASquareShareTheRoundsOfAFirstAttempt) {
+  const Kind kind{"consecutive order 300, all lines", 3, 7, 300, 1, 90000};
+  constexpr int kThreads = 4;
+  rt::ScriptedRuntime rt;
+  generator::Morvane program(rt);
+  Derive(program, kind);
+  ASSERT_GE(program.Square.Order, program.Square.LineRoundsOrder);
+  std::vector<int64_t> attempts;
+  const auto expected = RunSquares(program.Square, 5, 1, &attempts);
+
+  const generator::SquareText text = TextOf(program.Square);
+  generator::SquareWorkers workers;
+  workers.Start(program.Square, text, 5, kThreads, 1);
+  const generator::SquareWorkers::MadeSquare made = AwaitMade(workers);
+  ASSERT_TRUE(made) << "the square never came";
+  EXPECT_EQ(SquareOf(text, made), expected[0]);
+  EXPECT_EQ(made.attempts, attempts[0]);
+  // How many joined depends on how the threads were scheduled.
+  EXPECT_GE(made.workers, 2) << "workers that ran lines of the square";
+  EXPECT_LE(made.workers, kThreads);
+  workers.Stop();
+}
+
 TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) {
   rt::ScriptedRuntime rt;
   generator::Morvane program(rt);
@@ -228,6 +255,28 @@ TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) 
     ASSERT_TRUE(Eventually([&] { return running.Attempts() > 0; }));
     running.Pause();
   }
+}
+
+// A pause and a stop reach workers inside shared rounds: the helpers in
+// their tasks and the owner waiting for them.
+TEST(SquareWorkers, PauseAndStopReachWorkersInsideSharedRounds) {
+  const Kind kind{"consecutive order 1000, all lines", 3, 7, 1000, 1, 1000000};
+  rt::ScriptedRuntime rt;
+  generator::Morvane program(rt);
+  Derive(program, kind);
+  generator::SquareWorkers workers;
+  workers.Start(program.Square, TextOf(program.Square), 1, 3, 1);
+  ASSERT_TRUE(Eventually([&] { return workers.Attempts() > 0; }));
+  // Past the fill and the diagonals (tens of milliseconds), into the rows.
+  std::this_thread::sleep_for(100ms);
+  workers.Pause();
+  EXPECT_TRUE(Eventually([&] { return workers.PausedWorkers() == 3; }))
+      << workers.PausedWorkers() << " of 3 workers paused";
+  workers.Resume();
+  EXPECT_TRUE(Eventually([&] { return workers.PausedWorkers() == 0; }));
+  const auto before = std::chrono::steady_clock::now();
+  workers.Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
 }
 
 // ---- the program on worker threads -------------------------------------------
@@ -304,12 +353,17 @@ TEST(MorvaneThreads, TheSquareFileIsTheSameOnOneTwoAndSevenThreadsWhenAttemptsFa
     Kind kind;
     int64_t count;
     int64_t minAttempts;  // attempts the squares take together, at least
+    // Rows and columns balanced in rounds from this order on (0: where the
+    // program starts them): lines of one attempt shared by the workers.
+    int32_t roundsFrom = 0;
   } jobs[] = {
       {{"random order 20, no magic lines", 1, 0, 20, 0, 999}, 60, 60},
       // About 10 attempts per square, up to 35.
       {{"distinct order 8 up to 200, rows", 2, 1, 8, 1, 200}, 150, 1000},
       // About 77 attempts per square, up to several hundred.
       {{"consecutive order 10, all lines", 3, 7, 10, 1, 100}, 60, 2000},
+      // In rounds: about one attempt in two fails.
+      {{"consecutive order 18, all lines, in rounds", 3, 7, 18, 1, 324}, 40, 60, 3},
   };
   for (const auto& job : jobs) {
     SCOPED_TRACE(job.kind.name);
@@ -317,6 +371,7 @@ TEST(MorvaneThreads, TheSquareFileIsTheSameOnOneTwoAndSevenThreadsWhenAttemptsFa
     const int threads[3] = {1, 2, 7};
     for (int k = 0; k < 3; ++k) {
       ThreadedRun run(job.kind, job.count, threads[k]);
+      if (job.roundsFrom > 0) run.program.Square.LineRoundsOrder = job.roundsFrom;
       run.GivenSeed(4242);
       run.Go();
       ASSERT_EQ(run.outcome.how, rt::RunEnd::EndProgram);
