@@ -438,7 +438,11 @@ SquareWorkers::MadeSquare SquareWorkers::NextSquare(std::chrono::microseconds wa
 }
 
 void SquareWorkers::Pause() {
-  if (pool_) pool_->Pause();
+  if (!pool_) return;
+  pool_->Pause();
+  // Idle workers hold at their checkpoint too, so that a pause holds every
+  // worker whatever it was doing.
+  WakeIdle();
 }
 
 void SquareWorkers::Resume() {

@@ -267,8 +267,9 @@ TEST(SquareWorkers, PauseAndStopReachWorkersInsideSharedRounds) {
   generator::SquareWorkers workers;
   workers.Start(program.Square, TextOf(program.Square), 1, 3, 1);
   ASSERT_TRUE(Eventually([&] { return workers.Attempts() > 0; }));
-  // Past the fill and the diagonals (tens of milliseconds), into the rows.
-  std::this_thread::sleep_for(100ms);
+  // Past the fill and the diagonals (tens of milliseconds, ten times that
+  // under ThreadSanitizer), into the rows.
+  std::this_thread::sleep_for(500ms);
   workers.Pause();
   EXPECT_TRUE(Eventually([&] { return workers.PausedWorkers() == 3; }))
       << workers.PausedWorkers() << " of 3 workers paused";
