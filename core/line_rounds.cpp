@@ -142,6 +142,8 @@ void SquareState::BalanceLinesInRounds(bool rows) {
   BalanceOk = 255;
   Stopped = false;
   const int32_t n = Order;
+  // Magic lines requested after the arrays were made: size the scratch once.
+  if (openLines_.size() != static_cast<size_t>(n)) CreateRoundScratch(true);
   const bool honourMask = (LakeFlag & 1) != 0;
   int32_t* cells = Cells.data();
   const uint8_t* mask = honourMask ? LakeMask.data() : nullptr;

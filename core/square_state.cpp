@@ -38,7 +38,11 @@ void SquareState::CreateArrays() {
   LineOrder.assign(static_cast<size_t>(n) + 1, 0);
   LakeMask.assign(static_cast<size_t>(cells) + 1, 0);
   orderReciprocal_ = OrderReciprocal(static_cast<uint32_t>(n));
-  const bool rounds = n >= LineRoundsOrder;
+  CreateRoundScratch(n >= LineRoundsOrder && MagicLines >= 1 && MagicLines <= 7);
+}
+
+void SquareState::CreateRoundScratch(bool rounds) {
+  const int32_t n = Order > 0 ? Order : 0;
   roundLines_.clear();
   roundLines_.resize(rounds ? static_cast<size_t>(kRoundLines) : 0);
   for (RoundLine& line : roundLines_) line.diff.assign(static_cast<size_t>(n), 0);

@@ -128,6 +128,8 @@ struct SquareState {
   template <bool kRows>
   void BalanceLines();
   void BalanceLinesInRounds(bool rows);
+  // Sizes the rounds' scratch for the current order, or frees it.
+  void CreateRoundScratch(bool rounds);
   // Polls when kPollDraws draws have passed since the last poll; true: stop.
   bool PollDue(int64_t draws) {
     drawsUntilPoll_ -= draws;
