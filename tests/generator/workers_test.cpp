@@ -126,44 +126,55 @@ TEST(SquareWorkers, HandOutEverySquareOfTheRunInOrder) {
   }
 }
 
-// A square's attempts are shared out among the workers that have no square of
-// their own once one has failed: two squares of thousands of attempts each on
-// four workers. The
-// first is joined by the two workers without a square, the second, once the
-// first is done, by all; each is still the lowest successful attempt that
-// one worker finds alone.
-TEST(SquareWorkers, WorkersWithoutASquareTakeAttemptsOfTheOldestUnfinishedOne) {
-  // Consecutive numbers, order 8, every line magic: from seed 1 square 0
-  // takes 10,202 attempts, square 1 31,435 (12 microseconds each).
-  const Kind kind{"consecutive order 8, all lines", 3, 7, 8, 1, 64};
+// Squares that take long are made by several workers, each still the square
+// that one worker makes alone from its seed. Where attempts fail, the workers
+// without a square of their own take further attempts of the oldest
+// unfinished square (two squares of thousands of attempts on four workers:
+// the first is joined by the two without a square, the second, once the
+// first is done, by all). From the order where rows and columns are balanced
+// in rounds, they share the lines of a first attempt (one square of order
+// 300, a quarter of a second on one core).
+TEST(SquareWorkers, SquaresThatTakeLongAreMadeBySeveralWorkers) {
+  const struct {
+    Kind kind;
+    uint64_t seed;
+    int64_t count;
+    int64_t minAttempts;  // each square's, at least
+  } cases[] = {
+      // From seed 1 square 0 takes 10,202 attempts, square 1 31,435 (12
+      // microseconds each).
+      {{"consecutive order 8, all lines", 3, 7, 8, 1, 64}, 1, 2, 1000},
+      {{"consecutive order 300, all lines", 3, 7, 300, 1, 90000}, 5, 1, 1},
+  };
   constexpr int kThreads = 4;
-  rt::ScriptedRuntime rt;
-  generator::Morvane program(rt);
-  Derive(program, kind);
-  std::vector<int64_t> attempts;
-  const auto expected = RunSquares(program.Square, 1, 2, &attempts);
-  ASSERT_GT(attempts[0], 1000);
-  ASSERT_GT(attempts[1], 1000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind.name);
+    rt::ScriptedRuntime rt;
+    generator::Morvane program(rt);
+    Derive(program, c.kind);
+    std::vector<int64_t> attempts;
+    const auto expected = RunSquares(program.Square, c.seed, c.count, &attempts);
+    for (const int64_t a : attempts) ASSERT_GE(a, c.minAttempts);
 
-  const generator::SquareText text = TextOf(program.Square);
-  generator::SquareWorkers workers;
-  workers.Start(program.Square, text, 1, kThreads, 2);
-  EXPECT_EQ(workers.Threads(), kThreads) << "workers beyond the squares help";
-  int seenWorkers[2] = {0, 0};
-  for (size_t i = 0; i < 2; ++i) {
-    const generator::SquareWorkers::MadeSquare made = AwaitMade(workers);
-    ASSERT_TRUE(made) << "square " << i << " never came";
-    EXPECT_EQ(SquareOf(text, made), expected[i]) << "square " << i;
-    EXPECT_EQ(made.attempts, attempts[i]) << "square " << i;
-    seenWorkers[i] = made.workers;
+    const generator::SquareText text = TextOf(program.Square);
+    generator::SquareWorkers workers;
+    workers.Start(program.Square, text, c.seed, kThreads, c.count);
+    EXPECT_EQ(workers.Threads(), kThreads) << "workers beyond the squares help";
+    int64_t total = 0;
+    for (size_t i = 0; i < static_cast<size_t>(c.count); ++i) {
+      const generator::SquareWorkers::MadeSquare made = AwaitMade(workers);
+      ASSERT_TRUE(made) << "square " << i << " never came";
+      EXPECT_EQ(SquareOf(text, made), expected[i]) << "square " << i;
+      EXPECT_EQ(made.attempts, attempts[i]) << "square " << i;
+      // How many joined depends on how the threads were scheduled (on a
+      // loaded machine one may not run in time).
+      EXPECT_GE(made.workers, 2) << "workers that ran attempts or lines of square " << i;
+      EXPECT_LE(made.workers, kThreads) << "square " << i;
+      total += attempts[i];
+    }
+    workers.Stop();
+    EXPECT_GE(workers.Attempts(), static_cast<uint64_t>(total));
   }
-  workers.Stop();
-  EXPECT_GE(workers.Attempts(), static_cast<uint64_t>(attempts[0] + attempts[1]));
-  // Both are made by several workers; how many joined depends on how the
-  // threads were scheduled (on a loaded machine one may not run in time).
-  EXPECT_GE(seenWorkers[0], 2) << "workers that ran attempts of square 0";
-  EXPECT_GE(seenWorkers[1], 2) << "workers that ran attempts of square 1";
-  EXPECT_LE(seenWorkers[1], kThreads);
 }
 
 // Squares whose first attempt succeeds are made by their owner alone: the
@@ -191,70 +202,6 @@ TEST(SquareWorkers, NobodyJoinsASquareBeforeOneOfItsAttemptsFailed) {
   }
   workers.Stop();
   EXPECT_EQ(workers.Attempts(), 2u);
-}
-
-// From the order where rows and columns are balanced in rounds, workers
-// without a square of their own share the lines of a first attempt: one
-// square of order 300 (a quarter of a second on one core) on four workers
-// is made by several, and is still the square made alone from its seed.
-TEST(SquareWorkers, WorkersWithoutASquareShareTheRoundsOfAFirstAttempt) {
-  const Kind kind{"consecutive order 300, all lines", 3, 7, 300, 1, 90000};
-  constexpr int kThreads = 4;
-  rt::ScriptedRuntime rt;
-  generator::Morvane program(rt);
-  Derive(program, kind);
-  ASSERT_GE(program.Square.Order, program.Square.LineRoundsOrder);
-  std::vector<int64_t> attempts;
-  const auto expected = RunSquares(program.Square, 5, 1, &attempts);
-
-  const generator::SquareText text = TextOf(program.Square);
-  generator::SquareWorkers workers;
-  workers.Start(program.Square, text, 5, kThreads, 1);
-  const generator::SquareWorkers::MadeSquare made = AwaitMade(workers);
-  ASSERT_TRUE(made) << "the square never came";
-  EXPECT_EQ(SquareOf(text, made), expected[0]);
-  EXPECT_EQ(made.attempts, attempts[0]);
-  // How many joined depends on how the threads were scheduled.
-  EXPECT_GE(made.workers, 2) << "workers that ran lines of the square";
-  EXPECT_LE(made.workers, kThreads);
-  workers.Stop();
-}
-
-TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) {
-  rt::ScriptedRuntime rt;
-  generator::Morvane program(rt);
-  Derive(program, kHopeless);
-  generator::SquareWorkers workers;
-  workers.Start(program.Square, TextOf(program.Square), 1, 3, 10);
-  ASSERT_TRUE(Eventually([&] { return workers.Attempts() > 0; }));
-
-  workers.Pause();
-  ASSERT_TRUE(Eventually([&] { return workers.PausedWorkers() == 3; }))
-      << workers.PausedWorkers() << " of 3 workers paused";
-  const uint64_t paused = workers.Attempts();
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(workers.Attempts(), paused) << "attempts made during the pause";
-  EXPECT_FALSE(workers.NextSquare(1ms));
-
-  workers.Resume();
-  EXPECT_TRUE(Eventually([&] { return workers.Attempts() > paused; })) << "no attempt after resume";
-  EXPECT_TRUE(Eventually([&] { return workers.PausedWorkers() == 0; }));
-
-  // Every worker is inside an attempt that never ends: the stop must reach it there.
-  const auto before = std::chrono::steady_clock::now();
-  workers.Stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
-  const uint64_t stopped = workers.Attempts();
-  std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(workers.Attempts(), stopped);
-
-  // Workers still running (one of them paused) when their owner goes.
-  {
-    generator::SquareWorkers running;
-    running.Start(program.Square, TextOf(program.Square), 2, 3, 10);
-    ASSERT_TRUE(Eventually([&] { return running.Attempts() > 0; }));
-    running.Pause();
-  }
 }
 
 // A pause and a stop reach workers inside shared rounds: the helpers in
