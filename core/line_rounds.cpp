@@ -112,7 +112,8 @@ class RoundJob final : public LineJob {
       int32_t* const lineC = r_.cells + int64_t{c - 1} * n + 1;
       LinePair pair{lineB, lineC, 1, line.diff.data(), static_cast<uint32_t>(n)};
       const uint8_t* const maskB = r_.mask ? r_.mask + (lineB - r_.cells) : nullptr;
-      PrepareLinePair(pair, n, b, c, maskB, r_.mask + (lineC - r_.cells), r_.keepDiagonals);
+      const uint8_t* const maskC = r_.mask ? r_.mask + (lineC - r_.cells) : nullptr;
+      PrepareLinePair(pair, n, b, c, maskB, maskC, r_.keepDiagonals);
       for (int32_t t0 = 0; t0 < n; ++t0) {
         pair.positives += pair.diff[t0] > 0;
         pair.nonzero += pair.diff[t0] != 0;
