@@ -204,6 +204,43 @@ TEST(SquareWorkers, NobodyJoinsASquareBeforeOneOfItsAttemptsFailed) {
   EXPECT_EQ(workers.Attempts(), 2u);
 }
 
+TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) {
+  rt::ScriptedRuntime rt;
+  generator::Morvane program(rt);
+  Derive(program, kHopeless);
+  generator::SquareWorkers workers;
+  workers.Start(program.Square, TextOf(program.Square), 1, 3, 10);
+  ASSERT_TRUE(Eventually([&] { return workers.Attempts() > 0; }));
+
+  workers.Pause();
+  ASSERT_TRUE(Eventually([&] { return workers.PausedWorkers() == 3; }))
+      << workers.PausedWorkers() << " of 3 workers paused";
+  const uint64_t paused = workers.Attempts();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(workers.Attempts(), paused) << "attempts made during the pause";
+  EXPECT_FALSE(workers.NextSquare(1ms));
+
+  workers.Resume();
+  EXPECT_TRUE(Eventually([&] { return workers.Attempts() > paused; })) << "no attempt after resume";
+  EXPECT_TRUE(Eventually([&] { return workers.PausedWorkers() == 0; }));
+
+  // Every worker is inside an attempt that never ends: the stop must reach it there.
+  const auto before = std::chrono::steady_clock::now();
+  workers.Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+  const uint64_t stopped = workers.Attempts();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(workers.Attempts(), stopped);
+
+  // Workers still running (one of them paused) when their owner goes.
+  {
+    generator::SquareWorkers running;
+    running.Start(program.Square, TextOf(program.Square), 2, 3, 10);
+    ASSERT_TRUE(Eventually([&] { return running.Attempts() > 0; }));
+    running.Pause();
+  }
+}
+
 // A pause and a stop reach workers inside shared rounds: the helpers in
 // their tasks and the owner waiting for them.
 TEST(SquareWorkers, PauseAndStopReachWorkersInsideSharedRounds) {
