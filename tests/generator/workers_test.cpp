@@ -204,12 +204,22 @@ TEST(SquareWorkers, NobodyJoinsASquareBeforeOneOfItsAttemptsFailed) {
   EXPECT_EQ(workers.Attempts(), 2u);
 }
 
-TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) {
+// Workers started on `count` squares of `kind` from `seed`, and their
+// program's options.
+struct StartedWorkers {
   rt::ScriptedRuntime rt;
-  generator::Morvane program(rt);
-  Derive(program, kHopeless);
+  generator::Morvane program{rt};
   generator::SquareWorkers workers;
-  workers.Start(program.Square, TextOf(program.Square), 1, 3, 10);
+  StartedWorkers(const Kind& kind, uint64_t seed, int threads, int64_t count) {
+    Derive(program, kind);
+    workers.Start(program.Square, TextOf(program.Square), seed, threads, count);
+  }
+};
+
+TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) {
+  StartedWorkers started(kHopeless, 1, 3, 10);
+  generator::SquareWorkers& workers = started.workers;
+  generator::Morvane& program = started.program;
   ASSERT_TRUE(Eventually([&] { return workers.Attempts() > 0; }));
 
   workers.Pause();
@@ -244,12 +254,8 @@ TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) 
 // A pause and a stop reach workers inside shared rounds: the helpers in
 // their tasks and the owner waiting for them.
 TEST(SquareWorkers, PauseAndStopReachWorkersInsideSharedRounds) {
-  const Kind kind{"consecutive order 1000, all lines", 3, 7, 1000, 1, 1000000};
-  rt::ScriptedRuntime rt;
-  generator::Morvane program(rt);
-  Derive(program, kind);
-  generator::SquareWorkers workers;
-  workers.Start(program.Square, TextOf(program.Square), 1, 3, 1);
+  StartedWorkers started({"consecutive order 1000, all lines", 3, 7, 1000, 1, 1000000}, 1, 3, 1);
+  generator::SquareWorkers& workers = started.workers;
   ASSERT_TRUE(Eventually([&] { return workers.Attempts() > 0; }));
   // Past the fill and the diagonals (tens of milliseconds, ten times that
   // under ThreadSanitizer), into the rows.
