@@ -268,9 +268,19 @@ BENCHMARK(BM_Job_Order1000Plain100Squares)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// 15 squares of order 1000, every line magic: seconds to minutes per square
-// on one core, each square's attempts spread over the workers. One run per
-// thread count (about four minutes on one thread).
+// One square of order 1000, every line magic (about 5 s on one core): its
+// rows and columns balanced in rounds shared by all the workers.
+void BM_Job_Order1000AllLinesOneSquare(benchmark::State& state) {
+  RunJob(state, 1000, 7, 1, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_Job_Order1000AllLinesOneSquare)
+    ->Apply(ws_bench::ThreadCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// 15 squares of order 1000, every line magic: seconds per square on one
+// core; the workers make one square each, and those done share the rounds of
+// the others. One run per thread count (about 80 s on one thread).
 void BM_Job_Order1000AllLines15Squares(benchmark::State& state) {
   RunJob(state, 1000, 7, 15, static_cast<int>(state.range(0)));
 }

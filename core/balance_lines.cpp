@@ -2,37 +2,24 @@
 //
 // Rows and columns: each line b (taken from LineOrder, last first) is paired
 // with the lines before it; LineDiff holds, per position, what exchanging the
-// two cells there would take from b's excess d. A draw picks a position and
-// exchanges when that difference has d's sign; d and the difference are
-// updated in place, so each draw is O(1). Exchanges inside one column keep
-// the column sums (and vice versa). Diagonals: a random diagonal cell is
-// exchanged with a random cell off that diagonal.
+// two cells there would take from b's excess d (the walk of core/line_walk.h).
+// Exchanges inside one column keep the column sums (and vice versa).
+// Diagonals: a random diagonal cell is exchanged with a random cell off that
+// diagonal. From kLineRoundsOrder on, rows and columns go in rounds instead
+// (core/line_rounds.cpp).
 //
 // The draw loops run in stretches of at most kPollDraws draws with a poll
 // between two stretches, so the loop itself keeps one compare per draw; the
 // stretches end where the plain loop would, which leaves every draw unchanged.
-//
-// The inner loops are branch-free apart from the loop exit: whether the
-// exchange helps is a coin flip that no predictor can learn, so it is turned
-// into a mask. An exchange of two cells whose difference is x is the same as
-// taking x from one and adding it to the other, so the cells move by the
-// masked difference (0 when the exchange does not help).
 #include <algorithm>
 #include <type_traits>
 
+#include "core/line_walk.h"
 #include "core/local_draws.h"
 #include "core/order_division.h"
 #include "core/square_state.h"
 
 namespace core {
-
-namespace {
-
-// x when sign(x) == sign(d), else 0 (x = 0 gives 0 either way): the part of
-// an exchange that balancing takes. Four dependent operations on d.
-inline int64_t HelpfulPart(int64_t x, int64_t d) { return x & ~((x ^ d) >> 63); }
-
-}  // namespace
 
 template <bool kRows>
 void SquareState::BalanceLines() {
@@ -65,44 +52,16 @@ void SquareState::BalanceLines() {
     for (int32_t j = i - 1; j >= 1 && d != 0; --j) {
       const int32_t c = order[j];
       int32_t* const lineC = cells + (c - 1) * across + 1;
-      const uint8_t* const maskB = mask + (lineB - cells);
-      const uint8_t* const maskC = mask + (lineC - cells);
-      for (int32_t t0 = 0; t0 < n; ++t0) {
-        const int64_t at = t0 * along;
-        int64_t x = int64_t{lineB[at]} - lineC[at];
-        if (honourMask && (maskB[at] | maskC[at]) != 0) x = 0;
-        diff[t0] = x;
-      }
-      if (keepDiagonals) {
-        // The positions where line b or line c crosses a diagonal.
-        diff[b - 1] = 0;
-        diff[c - 1] = 0;
-        diff[n - b] = 0;
-        diff[n - c] = 0;
-      }
-
-      int64_t count = 0;
-      for (;;) {
-        const int64_t from = count;
-        const int64_t end = std::min(limit, count + drawsUntilPoll_);
-        while (count < end) {
-          ++count;
-          const uint32_t t0 = draws.Below(positions);
-          // diff[t0] is cell b minus cell c at t0, or 0 where they must stay.
-          const int64_t x = diff[t0];
-          const int64_t delta = HelpfulPart(x, d);
-          d -= delta;
-          diff[t0] = x - 2 * delta;
-          const int64_t at = t0 * along;
-          const auto move = static_cast<int32_t>(delta);
-          lineB[at] -= move;  // now the value of cell c
-          lineC[at] += move;  // now the value of cell b
-          if (d == 0) break;
-        }
-        // DrawCount stays current for the poll.
-        DrawCount += static_cast<uint64_t>(count - from);
-        if (PollDue(count - from) || d == 0 || count >= limit) break;
-      }
+      LinePair pair{lineB, lineC, along, diff, positions};
+      PrepareLinePair(pair, n, b, c, honourMask ? mask + (lineB - cells) : nullptr,
+                      mask + (lineC - cells), keepDiagonals);
+      d = WalkLinePair<false>(
+          pair, d, limit, draws, [this] { return drawsUntilPoll_; },
+          [this](int64_t made, int64_t, const LinePair&) {
+            // DrawCount stays current for the poll.
+            DrawCount += static_cast<uint64_t>(made);
+            return PollDue(made);
+          });
       if (Stopped) break;
     }
     if (d != 0) {
@@ -113,9 +72,21 @@ void SquareState::BalanceLines() {
   if (Stopped) BalanceOk = 0;
 }
 
-void SquareState::BalanceRows() { BalanceLines<true>(); }
+void SquareState::BalanceRows() {
+  if (Order >= LineRoundsOrder) {
+    BalanceLinesInRounds(true);
+  } else {
+    BalanceLines<true>();
+  }
+}
 
-void SquareState::BalanceColumns() { BalanceLines<false>(); }
+void SquareState::BalanceColumns() {
+  if (Order >= LineRoundsOrder) {
+    BalanceLinesInRounds(false);
+  } else {
+    BalanceLines<false>();
+  }
+}
 
 void SquareState::BalanceDiagonals() {
   BalanceOk = 255;

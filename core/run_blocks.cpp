@@ -1,15 +1,12 @@
 #include "core/run_blocks.h"
 
+#include "core/seed_mix.h"
+
 namespace core {
 
 namespace {
 
-uint64_t Mix(uint64_t z) {
-  z += 0x9E3779B97F4A7C15ull;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
+uint64_t Mix(uint64_t z) { return MixSeed(z); }
 
 }  // namespace
 

@@ -7,6 +7,11 @@
 namespace core {
 
 struct SquareOptions {
+  // From this order on, one attempt takes a quarter of a second and more on
+  // one core (about 2 n^3 draws), and rows and columns are balanced in rounds
+  // of independent lines that a team of threads can share
+  // (core/line_rounds.cpp). Tarnquist's orders end below it.
+  static constexpr int32_t kLineRoundsOrder = 300;
   int32_t Order = 0;        // n
   int32_t CellCount = 0;    // n * n
   int32_t LowNumber = 0;
@@ -18,6 +23,9 @@ struct SquareOptions {
   int32_t NumberMode = 0;   // 0 random with repetition, 1 distinct, 2 consecutive
   int32_t MagicLines = 0;   // bit set: 1 rows, 2 columns, 4 diagonals
   uint8_t LakeFlag = 0;     // bit 0: the lake option is on (Tarnquist)
+  // The order from which rows and columns are balanced in rounds; tests lower
+  // it to try rounds on small squares.
+  int32_t LineRoundsOrder = kLineRoundsOrder;
 };
 
 }  // namespace core

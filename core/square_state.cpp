@@ -38,6 +38,17 @@ void SquareState::CreateArrays() {
   LineOrder.assign(static_cast<size_t>(n) + 1, 0);
   LakeMask.assign(static_cast<size_t>(cells) + 1, 0);
   orderReciprocal_ = OrderReciprocal(static_cast<uint32_t>(n));
+  CreateRoundScratch(n >= LineRoundsOrder && MagicLines >= 1 && MagicLines <= 7);
+}
+
+void SquareState::CreateRoundScratch(bool rounds) {
+  const int32_t n = Order > 0 ? Order : 0;
+  roundLines_.clear();
+  roundLines_.resize(rounds ? static_cast<size_t>(kRoundLines) : 0);
+  for (RoundLine& line : roundLines_) line.diff.assign(static_cast<size_t>(n), 0);
+  openLines_.assign(rounds ? static_cast<size_t>(n) : 0, OpenLine{});
+  transposed_.assign(rounds ? Cells.size() : 0, 0);
+  transposedMask_.assign(rounds ? LakeMask.size() : 0, 0);
 }
 
 void SquareState::TakeOptions(const SquareOptions& options) {

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "core/number_pool.h"
+#include "core/round_line.h"
 #include "core/square_options.h"
+#include "core/square_poll.h"
 #include "rng/random_source.h"
 
 namespace rt {
@@ -26,6 +28,7 @@ class Runtime;
 
 namespace core {
 
+class LineTeam;
 struct SquareState;
 // Fills a square of the lake option (see LakeFiller).
 using LakeFill = void (*)(SquareState&);
@@ -36,23 +39,14 @@ struct LakeCuts {
   int32_t a = 0, b = 0, c = 0, d = 0;
 };
 
-// Called between attempts and every kPollDraws draws inside the balancing, so
-// that a caller can handle window events (and stop the program) or watch a
-// stop flag during attempts that run for seconds or never end. Returns true to
-// stop: the balancing then gives up and GenerateSquare returns without a
-// square. A poll never draws, so polls change no square.
-struct SquarePoll {
-  bool (*Call)(void* context) = nullptr;
-  void* Context = nullptr;
-  bool operator()() const { return Call != nullptr && Call(Context); }
-};
-
 // The square state holds its options as its base: the procedures read them by
 // their own names (Order, CellCount, ...), and a run hands them on as one
 // value (Options()).
 struct SquareState : SquareOptions {
   // Balancing draws between two polls (about 10 microseconds of work).
   static constexpr int64_t kPollDraws = 4096;
+  // Lines balanced in one round at most.
+  static constexpr int32_t kRoundLines = 128;
 
   // Draws from the runtime's generator; the poll processes its events.
   explicit SquareState(rt::Runtime& runtime);
@@ -63,6 +57,10 @@ struct SquareState : SquareOptions {
   SquarePoll Poll;
   // Set when a poll asked to stop during the last GenerateSquare.
   bool Stopped = false;
+
+  // Threads that share the rounds' lines; nullptr: this thread alone. The
+  // square is the same either way.
+  LineTeam* Team = nullptr;
 
   // The square and its scratch; sized once per run by CreateArrays.
   std::vector<int32_t> Cells;     // 1..CellCount
@@ -117,6 +115,9 @@ struct SquareState : SquareOptions {
  private:
   template <bool kRows>
   void BalanceLines();
+  void BalanceLinesInRounds(bool rows);
+  // Sizes the rounds' scratch for the current order, or frees it.
+  void CreateRoundScratch(bool rounds);
   // Polls when kPollDraws draws have passed since the last poll; true: stop.
   bool PollDue(int64_t draws) {
     drawsUntilPoll_ -= draws;
@@ -131,6 +132,14 @@ struct SquareState : SquareOptions {
   uint64_t orderReciprocal_ = 0;
   // Draws left until the next poll; carried across lines and squares.
   int64_t drawsUntilPoll_ = kPollDraws;
+  // The rounds' scratch (from LineRoundsOrder on): a line's own generator and
+  // differences per task, the open lines, and the square (and mask)
+  // transposed, so that columns are balanced as rows and tasks write apart
+  // from each other.
+  std::vector<RoundLine> roundLines_;
+  std::vector<OpenLine> openLines_;
+  std::vector<int32_t> transposed_;
+  std::vector<uint8_t> transposedMask_;
 };
 
 }  // namespace core

@@ -76,6 +76,8 @@ void SquareWorkers::Start(const core::SquareOptions& options, const formats::Squ
     maker->own.running.reserve(static_cast<size_t>(workers));
     maker->runAttempts = 1;
     maker->own.workerBits.assign(bitWords, 0);
+    maker->round.Prepare(&SquareWorkers::RoundOpened, this, workers);
+    maker->square.Team = plain_ ? nullptr : &maker->round;
     makers_.push_back(std::move(maker));
   }
   pool_ = std::make_unique<parallel::WorkerPool>(workers);
@@ -193,6 +195,7 @@ void SquareWorkers::RunAttempts(Maker& maker, SquareAttempts& attempts, int64_t 
   const Clock::time_point begin = Clock::now();
   maker.current = &attempts;
   maker.currentSquare = square;
+  maker.round.square.store(square);
   bool made = false;
   bool failed = false;
   int64_t tried = 0;
@@ -215,6 +218,7 @@ void SquareWorkers::RunAttempts(Maker& maker, SquareAttempts& attempts, int64_t 
     failed = true;
   }
   maker.current = nullptr;
+  maker.round.square.store(-1);
   maker.attempts.store(state.Attempts, std::memory_order_relaxed);
   // The next run: about kRunTime at the pace of this one.
   const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - begin);
@@ -227,6 +231,10 @@ void SquareWorkers::RunAttempts(Maker& maker, SquareAttempts& attempts, int64_t 
   if (attempts.square.load(std::memory_order_relaxed) != square) return;
   auto& running = attempts.running;
   running.erase(std::find(running.begin(), running.end(), first));
+  // Workers that shared the attempts' rounds made them too.
+  maker.round.TakeHelpers(attempts.workerBits);
+  attempts.workers = 0;
+  for (const uint64_t bits : attempts.workerBits) attempts.workers += std::popcount(bits);
   // From its first failure on, the square is open to helpers (see HelpUntil).
   const bool opened = failed && !attempts.failed;
   attempts.failed = attempts.failed || failed;
@@ -337,13 +345,42 @@ bool SquareWorkers::HelpUntil(Maker& maker, Ready ready) {
   for (;;) {
     if (maker.pool->Checkpoint() || ending_.load()) return false;
     if (ready()) return true;
+    if (HelpRound(maker)) continue;
     if (Help(maker, ready)) continue;
     std::unique_lock lock(mutex_);
     idle_.fetch_add(1);
     int64_t square = 0;
-    if (!ending_.load() && !ready() && OldestOpen(square) == nullptr) wake_.wait(lock);
+    if (!ending_.load() && !ready() && !AnyRoundOpen() && OldestOpen(square) == nullptr) {
+      wake_.wait(lock);
+    }
     idle_.fetch_sub(1);
   }
+}
+
+bool SquareWorkers::HelpRound(Maker& maker) {
+  SharedRound* oldest = nullptr;
+  int64_t oldestSquare = INT64_MAX;
+  for (auto& other : makers_) {
+    if (other.get() == &maker || !other->round.Open()) continue;
+    const int64_t square = other->round.square.load();
+    if (square >= 0 && square < oldestSquare) {
+      oldest = &other->round;
+      oldestSquare = square;
+    }
+  }
+  return oldest != nullptr && oldest->Help(maker.square.Poll, maker.index);
+}
+
+bool SquareWorkers::AnyRoundOpen() const {
+  for (const auto& maker : makers_) {
+    if (maker->round.Open()) return true;
+  }
+  return false;
+}
+
+void SquareWorkers::RoundOpened(void* team) {
+  auto& workers = *static_cast<SquareWorkers*>(team);
+  if (workers.idle_.load() > 0) workers.WakeIdle();
 }
 
 bool SquareWorkers::PollWorker(void* context) {
@@ -401,7 +438,11 @@ SquareWorkers::MadeSquare SquareWorkers::NextSquare(std::chrono::microseconds wa
 }
 
 void SquareWorkers::Pause() {
-  if (pool_) pool_->Pause();
+  if (!pool_) return;
+  pool_->Pause();
+  // Idle workers hold at their checkpoint too, so that a pause holds every
+  // worker whatever it was doing.
+  WakeIdle();
 }
 
 void SquareWorkers::Resume() {

@@ -31,6 +31,13 @@
 // square. At most Slots() chunks are ever ahead of the writer, so memory stays
 // a few slots per worker however long the run.
 //
+// From the order where the square core balances rows and columns in rounds
+// of independent lines (core/line_team.h), each worker's attempts post their
+// rounds on the worker's SharedRound, and workers with nothing of their own
+// take lines of the open round of the oldest square before they take
+// attempts; a square's workers count those who ran its lines. Who runs a
+// line changes no square.
+//
 // Workers call nothing of the window runtime and touch no file. They look at
 // the pool's stop and pause requests between attempts and inside the
 // balancing (the square core's poll), so that a stop or pause takes effect
@@ -45,6 +52,7 @@
 
 #include "core/square_state.h"
 #include "formats/square_text.h"
+#include "generator/shared_round.h"
 #include "parallel/worker_pool.h"
 #include "rng/random_source.h"
 
@@ -79,7 +87,7 @@ class SquareWorkers {
   struct MadeSquare {
     const char* text = nullptr;  // Text().SquareBytes() bytes; nullptr: not ready yet
     int64_t attempts = 0;        // its successful attempt's number plus one
-    int workers = 0;             // workers that ran attempts for it
+    int workers = 0;             // workers that ran attempts (or lines of them) for it
     explicit operator bool() const { return text != nullptr; }
   };
 
@@ -101,7 +109,7 @@ class SquareWorkers {
   // fault (std::logic_error), never an endless wait.
   MadeSquare NextSquare(std::chrono::microseconds wait);
 
-  // While paused, the workers wait at their next poll.
+  // While paused, the workers wait at their next poll (idle ones at once).
   void Pause();
   void Resume();
   // Ends the workers (each at its next poll) and waits for them. Safe at any
@@ -147,10 +155,11 @@ class SquareWorkers {
     int64_t written = -1;          // the attempt whose text the slot holds
     std::vector<uint64_t> workerBits;
     int32_t workers = 0;
-    // An attempt has failed. Only then do other workers join: where first
-    // attempts nearly always succeed (order 1000, consecutive numbers), a
-    // further attempt alongside the first is wasted, and fourteen of them at
-    // order 1000 slowed the first by a third through the memory they share.
+    // An attempt has failed. Only then do other workers join with further
+    // attempts: where first attempts nearly always succeed (order 1000,
+    // consecutive numbers), a further attempt alongside the first is wasted,
+    // and fourteen of them at order 1000 slowed the first by a third through
+    // the memory they share (there they share its rounds instead).
     bool failed = false;
     Slot* slot = nullptr;
     int64_t chunk = -1;
@@ -169,6 +178,9 @@ class SquareWorkers {
     int64_t chunkSquares = 1;  // the size of this worker's next chunk
     int64_t runAttempts = 1;   // attempts it takes at a time
     SquareAttempts own;
+    // The rounds of line balancing of the attempt it makes (large orders),
+    // which workers with nothing of their own join.
+    SharedRound round;
     // The attempt being made, for the poll.
     const SquareAttempts* current = nullptr;
     int64_t currentSquare = -1;
@@ -219,6 +231,11 @@ class SquareWorkers {
   // the run stops first.
   template <class Ready>
   bool HelpUntil(Maker& maker, Ready ready);
+  // Runs tasks of the open round of line balancing of the oldest square;
+  // false when no round was open.
+  bool HelpRound(Maker& maker);
+  bool AnyRoundOpen() const;
+  static void RoundOpened(void* team);
   void WakeIdle();
   static bool PollWorker(void* context);
   // The slot of chunk `reading_` once it is ready (lock held), else nullptr.

@@ -62,7 +62,8 @@ struct BalanceCase {
 std::ostream& operator<<(std::ostream& os, const BalanceCase& c) {
   return os << "step " << static_cast<int>(c.step) << " order " << c.options.order << " mode "
             << c.options.mode << " lines " << c.options.lines << " lake "
-            << static_cast<int>(c.options.lakeFlag) << " mask " << c.randomMask;
+            << static_cast<int>(c.options.lakeFlag) << " mask " << c.randomMask << " rounds from "
+            << c.options.roundsFrom;
 }
 
 const BalanceCase kBalanceCases[] = {
@@ -80,6 +81,20 @@ const BalanceCase kBalanceCases[] = {
     {Step::Diagonals, {.order = 9, .mode = 0, .low = 0, .high = 99, .lines = 5}, true},
     {Step::Diagonals, {.order = 12, .mode = 1, .low = 1, .high = 1000, .lines = 7}, true},
     {Step::Diagonals, {.order = 7, .mode = 2, .low = 1, .lines = 7, .lakeFlag = 1}, true},
+};
+
+// The same steps balanced in rounds (orders far below where the programs
+// start them, so that lines have few partners and attempts often fail).
+const BalanceCase kRoundsCases[] = {
+    {Step::Rows, {.order = 3, .mode = 2, .low = 1, .lines = 1, .roundsFrom = 3}, false},
+    {Step::Rows, {.order = 9, .mode = 0, .low = 0, .high = 50, .lines = 7, .roundsFrom = 3}, false},
+    {Step::Rows, {.order = 24, .mode = 2, .low = 1, .lines = 7, .lakeFlag = 1, .roundsFrom = 3}, true},
+    {Step::Rows, {.order = 40, .mode = 1, .low = 1, .high = 5000, .lines = 3, .roundsFrom = 3}, false},
+    {Step::Columns, {.order = 4, .mode = 2, .low = 0, .lines = 2, .roundsFrom = 3}, false},
+    {Step::Columns, {.order = 21, .mode = 2, .low = 1, .lines = 6, .roundsFrom = 3}, false},
+    {Step::Columns, {.order = 24, .mode = 1, .low = 5, .high = 800, .lines = 7, .lakeFlag = 1, .roundsFrom = 3}, true},
+    {Step::Columns, {.order = 16, .mode = 0, .low = 2147483600, .high = 2147483647, .lines = 3, .roundsFrom = 3}, false},
+    {Step::Columns, {.order = 300, .mode = 2, .low = 1, .lines = 7}, false},
 };
 
 void RunStep(Step step, core::SquareState& s) {
@@ -140,8 +155,11 @@ TEST(Balancing, MatchesThePlainMethodDrawForDraw) {
 
 // What each step must achieve and what it must leave alone.
 TEST(Balancing, KeepsWhatItMustKeep) {
-  for (const BalanceCase& c : kBalanceCases) {
-    for (uint64_t seed = 1; seed <= 40; ++seed) {
+  std::vector<BalanceCase> cases(std::begin(kBalanceCases), std::end(kBalanceCases));
+  cases.insert(cases.end(), std::begin(kRoundsCases), std::end(kRoundsCases));
+  for (const BalanceCase& c : cases) {
+    int successes = 0;
+    for (uint64_t seed = 1; seed <= (c.options.order > 100 ? 2 : 40); ++seed) {
       SCOPED_TRACE(testing::Message() << c << " seed " << seed);
       Rig rig(c.options, seed);
       core::SquareState& s = rig.square;
@@ -153,6 +171,7 @@ TEST(Balancing, KeepsWhatItMustKeep) {
       const int64_t antiDiagonal = coretest::AntiDiagonalSum(s);
       RunStep(c.step, s);
       const bool ok = (s.BalanceOk & 1) != 0;
+      successes += ok;
       EXPECT_TRUE(s.BalanceOk == 0 || s.BalanceOk == 255);
       if (c.step == Step::Rows) {
         EXPECT_EQ(coretest::ColumnSums(s), columns);
@@ -187,6 +206,7 @@ TEST(Balancing, KeepsWhatItMustKeep) {
       std::sort(b.begin(), b.end());
       EXPECT_EQ(a, b) << "balancing only exchanges";
     }
+    EXPECT_GT(successes, 0) << c << ": no success to check";
   }
 }
 

@@ -19,6 +19,8 @@ struct Options {
   int32_t high = 0;  // 0: low + n*n - 1
   int32_t lines = 0;
   uint8_t lakeFlag = 0;
+  // Rows and columns are balanced in rounds from this order on.
+  int32_t roundsFrom = core::SquareState::kLineRoundsOrder;
 };
 
 // One runtime and one square with its arrays and line order made.
@@ -34,6 +36,7 @@ struct Rig {
     s.NumberMode = o.mode;
     s.MagicLines = o.lines;
     s.LakeFlag = o.lakeFlag;
+    s.LineRoundsOrder = o.roundsFrom;
     s.CreateArrays();
     s.BuildLineOrder();
   }

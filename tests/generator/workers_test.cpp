@@ -126,44 +126,55 @@ TEST(SquareWorkers, HandOutEverySquareOfTheRunInOrder) {
   }
 }
 
-// A square's attempts are shared out among the workers that have no square of
-// their own once one has failed: two squares of thousands of attempts each on
-// four workers. The
-// first is joined by the two workers without a square, the second, once the
-// first is done, by all; each is still the lowest successful attempt that
-// one worker finds alone.
-TEST(SquareWorkers, WorkersWithoutASquareTakeAttemptsOfTheOldestUnfinishedOne) {
-  // Consecutive numbers, order 8, every line magic: from seed 1 square 0
-  // takes 10,202 attempts, square 1 31,435 (12 microseconds each).
-  const Kind kind{"consecutive order 8, all lines", 3, 7, 8, 1, 64};
+// Squares that take long are made by several workers, each still the square
+// that one worker makes alone from its seed. Where attempts fail, the workers
+// without a square of their own take further attempts of the oldest
+// unfinished square (two squares of thousands of attempts on four workers:
+// the first is joined by the two without a square, the second, once the
+// first is done, by all). From the order where rows and columns are balanced
+// in rounds, they share the lines of a first attempt (one square of order
+// 300, a quarter of a second on one core).
+TEST(SquareWorkers, SquaresThatTakeLongAreMadeBySeveralWorkers) {
+  const struct {
+    Kind kind;
+    uint64_t seed;
+    int64_t count;
+    int64_t minAttempts;  // each square's, at least
+  } cases[] = {
+      // From seed 1 square 0 takes 10,202 attempts, square 1 31,435 (12
+      // microseconds each).
+      {{"consecutive order 8, all lines", 3, 7, 8, 1, 64}, 1, 2, 1000},
+      {{"consecutive order 300, all lines", 3, 7, 300, 1, 90000}, 5, 1, 1},
+  };
   constexpr int kThreads = 4;
-  rt::ScriptedRuntime rt;
-  generator::Morvane program(rt);
-  Derive(program, kind);
-  std::vector<int64_t> attempts;
-  const auto expected = RunSquares(program.Square, 1, 2, &attempts);
-  ASSERT_GT(attempts[0], 1000);
-  ASSERT_GT(attempts[1], 1000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind.name);
+    rt::ScriptedRuntime rt;
+    generator::Morvane program(rt);
+    Derive(program, c.kind);
+    std::vector<int64_t> attempts;
+    const auto expected = RunSquares(program.Square, c.seed, c.count, &attempts);
+    for (const int64_t a : attempts) ASSERT_GE(a, c.minAttempts);
 
-  const formats::SquareText text = TextOf(program.Square);
-  generator::SquareWorkers workers;
-  workers.Start(program.Square, text, 1, kThreads, 2);
-  EXPECT_EQ(workers.Threads(), kThreads) << "workers beyond the squares help";
-  int seenWorkers[2] = {0, 0};
-  for (size_t i = 0; i < 2; ++i) {
-    const generator::SquareWorkers::MadeSquare made = AwaitMade(workers);
-    ASSERT_TRUE(made) << "square " << i << " never came";
-    EXPECT_EQ(SquareOf(text, made), expected[i]) << "square " << i;
-    EXPECT_EQ(made.attempts, attempts[i]) << "square " << i;
-    seenWorkers[i] = made.workers;
+    const formats::SquareText text = TextOf(program.Square);
+    generator::SquareWorkers workers;
+    workers.Start(program.Square, text, c.seed, kThreads, c.count);
+    EXPECT_EQ(workers.Threads(), kThreads) << "workers beyond the squares help";
+    int64_t total = 0;
+    for (size_t i = 0; i < static_cast<size_t>(c.count); ++i) {
+      const generator::SquareWorkers::MadeSquare made = AwaitMade(workers);
+      ASSERT_TRUE(made) << "square " << i << " never came";
+      EXPECT_EQ(SquareOf(text, made), expected[i]) << "square " << i;
+      EXPECT_EQ(made.attempts, attempts[i]) << "square " << i;
+      // How many joined depends on how the threads were scheduled (on a
+      // loaded machine one may not run in time).
+      EXPECT_GE(made.workers, 2) << "workers that ran attempts or lines of square " << i;
+      EXPECT_LE(made.workers, kThreads) << "square " << i;
+      total += attempts[i];
+    }
+    workers.Stop();
+    EXPECT_GE(workers.Attempts(), static_cast<uint64_t>(total));
   }
-  workers.Stop();
-  EXPECT_GE(workers.Attempts(), static_cast<uint64_t>(attempts[0] + attempts[1]));
-  // Both are made by several workers; how many joined depends on how the
-  // threads were scheduled (on a loaded machine one may not run in time).
-  EXPECT_GE(seenWorkers[0], 2) << "workers that ran attempts of square 0";
-  EXPECT_GE(seenWorkers[1], 2) << "workers that ran attempts of square 1";
-  EXPECT_LE(seenWorkers[1], kThreads);
 }
 
 // Squares whose first attempt succeeds are made by their owner alone: the
@@ -193,12 +204,22 @@ TEST(SquareWorkers, NobodyJoinsASquareBeforeOneOfItsAttemptsFailed) {
   EXPECT_EQ(workers.Attempts(), 2u);
 }
 
-TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) {
+// Workers started on `count` squares of `kind` from `seed`, and their
+// program's options.
+struct StartedWorkers {
   rt::ScriptedRuntime rt;
-  generator::Morvane program(rt);
-  Derive(program, kHopeless);
+  generator::Morvane program{rt};
   generator::SquareWorkers workers;
-  workers.Start(program.Square, TextOf(program.Square), 1, 3, 10);
+  StartedWorkers(const Kind& kind, uint64_t seed, int threads, int64_t count) {
+    Derive(program, kind);
+    workers.Start(program.Square, TextOf(program.Square), seed, threads, count);
+  }
+};
+
+TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) {
+  StartedWorkers started(kHopeless, 1, 3, 10);
+  generator::SquareWorkers& workers = started.workers;
+  generator::Morvane& program = started.program;
   ASSERT_TRUE(Eventually([&] { return workers.Attempts() > 0; }));
 
   workers.Pause();
@@ -228,6 +249,25 @@ TEST(SquareWorkers, PauseHoldsEveryWorkerUntilResumeAndStopEndsEndlessAttempts) 
     ASSERT_TRUE(Eventually([&] { return running.Attempts() > 0; }));
     running.Pause();
   }
+}
+
+// A pause and a stop reach workers inside shared rounds: the helpers in
+// their tasks and the owner waiting for them.
+TEST(SquareWorkers, PauseAndStopReachWorkersInsideSharedRounds) {
+  StartedWorkers started({"consecutive order 1000, all lines", 3, 7, 1000, 1, 1000000}, 1, 3, 1);
+  generator::SquareWorkers& workers = started.workers;
+  ASSERT_TRUE(Eventually([&] { return workers.Attempts() > 0; }));
+  // Past the fill and the diagonals (tens of milliseconds, ten times that
+  // under ThreadSanitizer), into the rows.
+  std::this_thread::sleep_for(500ms);
+  workers.Pause();
+  EXPECT_TRUE(Eventually([&] { return workers.PausedWorkers() == 3; }))
+      << workers.PausedWorkers() << " of 3 workers paused";
+  workers.Resume();
+  EXPECT_TRUE(Eventually([&] { return workers.PausedWorkers() == 0; }));
+  const auto before = std::chrono::steady_clock::now();
+  workers.Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
 }
 
 // ---- the program on worker threads -------------------------------------------
@@ -304,12 +344,17 @@ TEST(MorvaneThreads, TheSquareFileIsTheSameOnOneTwoAndSevenThreadsWhenAttemptsFa
     Kind kind;
     int64_t count;
     int64_t minAttempts;  // attempts the squares take together, at least
+    // Rows and columns balanced in rounds from this order on (0: where the
+    // program starts them): lines of one attempt shared by the workers.
+    int32_t roundsFrom = 0;
   } jobs[] = {
       {{"random order 20, no magic lines", 1, 0, 20, 0, 999}, 60, 60},
       // About 10 attempts per square, up to 35.
       {{"distinct order 8 up to 200, rows", 2, 1, 8, 1, 200}, 150, 1000},
       // About 77 attempts per square, up to several hundred.
       {{"consecutive order 10, all lines", 3, 7, 10, 1, 100}, 60, 2000},
+      // In rounds: about one attempt in two fails.
+      {{"consecutive order 18, all lines, in rounds", 3, 7, 18, 1, 324}, 40, 60, 3},
   };
   for (const auto& job : jobs) {
     SCOPED_TRACE(job.kind.name);
@@ -317,6 +362,7 @@ TEST(MorvaneThreads, TheSquareFileIsTheSameOnOneTwoAndSevenThreadsWhenAttemptsFa
     const int threads[3] = {1, 2, 7};
     for (int k = 0; k < 3; ++k) {
       ThreadedRun run(job.kind, job.count, threads[k]);
+      if (job.roundsFrom > 0) run.program.Square.LineRoundsOrder = job.roundsFrom;
       run.GivenSeed(4242);
       run.Go();
       ASSERT_EQ(run.outcome.how, rt::RunEnd::EndProgram);
