@@ -34,7 +34,9 @@ void BM_SearchEvaluations(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(annealer.Evaluations() - before));
   state.counters["best"] = static_cast<double>(best.Retention());
 }
-BENCHMARK(BM_SearchEvaluations)->Arg(5)->Arg(8)->Arg(10)->Arg(11)->Arg(12)->Arg(20)->Unit(benchmark::kMillisecond);
+// A fixed number of episodes, so that every run times the same ones: their
+// kinds (fresh, shaken, polish, kicks) differ widely in cost per evaluation.
+BENCHMARK(BM_SearchEvaluations)->Arg(5)->Arg(8)->Arg(10)->Arg(11)->Arg(12)->Arg(20)->Iterations(16)->Unit(benchmark::kMillisecond);
 
 // The whole search as a run makes it (default schedule, every kind of
 // episode, the shared best) on 1 thread and on all cores, for a set number
