@@ -90,6 +90,14 @@ struct SquareState : SquareOptions {
   void CreateArrays();
   SquareOptions& Options() { return *this; }
   const SquareOptions& Options() const { return *this; }
+  // Takes the options a run's dialog or batch settings give; the order from
+  // which lines go in rounds is the engine's, not theirs, and stays (tests
+  // lower it).
+  void SetRunOptions(const SquareOptions& options) {
+    const int32_t roundsFrom = LineRoundsOrder;
+    Options() = options;
+    LineRoundsOrder = roundsFrom;
+  }
   // Takes `options`, then creates the arrays and the line order for them: a
   // worker's own square made like the program's.
   void TakeOptions(const SquareOptions& options);

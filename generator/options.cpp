@@ -60,11 +60,7 @@ DerivedRun Morvane::DeriveRunParameters(const OptionEntries& entries) {
 }
 
 void Morvane::SetRunParameters(const DerivedRun& run) {
-  // The order from which lines go in rounds is the engine's, not an option
-  // of the dialog's: it stays as it is (tests lower it).
-  const int32_t roundsFrom = Square.LineRoundsOrder;
-  Square.Options() = run.Square;
-  Square.LineRoundsOrder = roundsFrom;
+  Square.SetRunOptions(run.Square);
   Run.SquareCount = run.SquareCount;
   Run.Separator = run.Separator;
 }

@@ -20,11 +20,10 @@ void LevelSetTracker<Mask>::Prepare(int32_t order) {
   drainedCount_.assign(size, 0);
   journal_.clear();
   journal_.reserve(static_cast<size_t>(kMovesPerUndo) * size);
-  board_ = border_ = notFirstColumn_ = notLastColumn_ = 0;
+  border_ = notFirstColumn_ = notLastColumn_ = 0;
   for (int32_t r = 0; r < order; ++r) {
     for (int32_t c = 0; c < order; ++c) {
       const Mask bit = Mask{1} << (r * order + c);
-      board_ |= bit;
       if (r == 0 || r == order - 1 || c == 0 || c == order - 1) border_ |= bit;
       if (c != 0) notFirstColumn_ |= bit;
       if (c != order - 1) notLastColumn_ |= bit;

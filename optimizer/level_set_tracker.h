@@ -62,7 +62,7 @@ class LevelSetTracker {
 
   int32_t order_ = 0;
   int32_t cellCount_ = 0;
-  Mask board_ = 0, border_ = 0, notFirstColumn_ = 0, notLastColumn_ = 0;
+  Mask border_ = 0, notFirstColumn_ = 0, notLastColumn_ = 0;
   std::vector<int32_t> number_;  // bit index 0..N-1 -> number 1..N
   std::vector<int32_t> bitOf_;   // number 1..N -> bit index
   // drained_[L]: the cells lower than L joined to the border through cells

@@ -67,7 +67,7 @@ DerivedRun Tarnquist::DeriveRunParameters(const SurveyOptions& options) {
 }
 
 void Tarnquist::SetRunParameters(const DerivedRun& run) {
-  Square.Options() = run.Square;
+  Square.SetRunOptions(run.Square);
   Params.SquareCount = run.SquareCount;
   Params.ShowSquares = run.ShowSquares;
   Params.CreateFiles = run.CreateFiles;
