@@ -12,6 +12,7 @@ AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind) {
   const double n = order;
   // About five seconds an episode at large orders, where a flood costs more.
   s.StepsPerEpisode = static_cast<int64_t>(std::min(20000 * n * n, 6.0e8 / (n * n)));
+  s.GrowthDoublings = order >= 9 ? 6 : 0;
   s.StartTemperature = 0.6 * n;
   s.EndTemperature = 0.02 * n;
   s.StartWeight = 0.5;
@@ -316,8 +317,11 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
                                  : static_cast<uint32_t>(schedule_.PairShare * 1000);
   if (walk.penalty == 0) best.Offer(cells, walk.retention);
 
-  const int64_t steps =
-      std::max<int64_t>(polish ? schedule_.PolishSteps : schedule_.StepsPerEpisode, 1);
+  int64_t steps = std::max<int64_t>(polish ? schedule_.PolishSteps : schedule_.StepsPerEpisode, 1);
+  if (!polish) {
+    steps <<= std::min(annealsRun_, std::max(schedule_.GrowthDoublings, 0));
+    if (annealsRun_ < 62) ++annealsRun_;
+  }
   const double cooling = std::pow(schedule_.EndTemperature / startTemperature,
                                   1.0 / static_cast<double>(steps));
   const double strengthening =

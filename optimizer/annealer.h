@@ -40,6 +40,12 @@ namespace optimizer {
 
 struct AnnealSchedule {
   int64_t StepsPerEpisode = 0;
+  // Episodes that anneal from StartTemperature grow: a walk's k-th such
+  // episode (k = 0, 1, ...) runs StepsPerEpisode x 2^min(k, GrowthDoublings)
+  // steps. The first give squares soon; the later cool slowly enough to
+  // settle in deeper basins, which at orders from 9 on short episodes
+  // seldom reach.
+  int32_t GrowthDoublings = 0;
   double StartTemperature = 0;
   double EndTemperature = 0;
   // The penalty weight rises geometrically over the episode, so that the walk
@@ -180,6 +186,7 @@ class alignas(64) Annealer {
   std::vector<int32_t> colOf_;
   const MagicKind kind_;
   bool startGiven_ = false;
+  int32_t annealsRun_ = 0;  // episodes from StartTemperature so far
   std::atomic<uint64_t> evaluations_{0};
   uint64_t limit_ = UINT64_MAX;
 };

@@ -264,14 +264,24 @@ namespace {
 // its seed alone, so the same seed gives the same best square every time,
 // however busy the machine; the square is exactly of its kind, and the
 // limit is kept to within one look at the team.
+// Episodes that grow (here from 5,000 steps, doubling five times) replay too.
 TEST(Search, OneThreadWithAnEvaluationLimitEndsOnTheSameSquareForASeed) {
   constexpr uint64_t kLimit = 400000;
-  for (const auto& [n, kind] : {std::pair{6, MagicKind::Magic}, std::pair{5, MagicKind::Semi}}) {
+  optimizer::AnnealSchedule growing = optimizer::DefaultSchedule(9, MagicKind::Magic);
+  growing.StepsPerEpisode = 5000;
+  growing.GrowthDoublings = 5;
+  const struct {
+    int n;
+    MagicKind kind;
+    std::optional<optimizer::AnnealSchedule> schedule;
+  } cases[] = {{6, MagicKind::Magic, std::nullopt}, {5, MagicKind::Semi, std::nullopt},
+               {9, MagicKind::Magic, growing}};
+  for (const auto& [n, kind, schedule] : cases) {
     SCOPED_TRACE(n);
     std::vector<int32_t> first;
     for (int round = 0; round < 2; ++round) {
       optimizer::BestSquare best(n, kind);
-      optimizer::SearchTeam team({n, kind, 1, 11, std::nullopt, kLimit}, best);
+      optimizer::SearchTeam team({n, kind, 1, 11, schedule, kLimit}, best);
       team.Start();
       while (!team.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
       EXPECT_GE(team.Evaluations(), kLimit);
