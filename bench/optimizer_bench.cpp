@@ -23,6 +23,7 @@ void BM_SearchEvaluations(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   optimizer::AnnealSchedule schedule = optimizer::DefaultSchedule(n, optimizer::MagicKind::Magic);
   schedule.StepsPerEpisode = 200000;
+  schedule.GrowthDoublings = 0;  // every timed episode of the same length
   optimizer::BestSquare best(n, optimizer::MagicKind::Magic);
   optimizer::Annealer annealer(n, optimizer::MagicKind::Magic, 5, schedule);
   parallel::WorkerPool team(1);

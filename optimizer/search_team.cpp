@@ -24,9 +24,11 @@ SearchTeam::SearchTeam(const SearchSettings& settings, BestSquare& best)
   }
   for (int32_t i = 0; i < threads; ++i) {
     const MagicKind kind = i < magicWorkers_ ? MagicKind::Magic : settings.Kind;
-    workers_.push_back(std::make_unique<Annealer>(
-        settings.Order, kind, WorkerSeed(settings.Seed, i),
-        i < magicWorkers_ ? DefaultSchedule(settings.Order, kind) : schedule));
+    AnnealSchedule own = i < magicWorkers_ ? DefaultSchedule(settings.Order, kind) : schedule;
+    // Every second worker keeps its episodes short: many quick squares for
+    // the episodes from the best to work on, beside the deep ones.
+    if (i % 2 == 1) own.GrowthDoublings = 0;
+    workers_.push_back(std::make_unique<Annealer>(settings.Order, kind, WorkerSeed(settings.Seed, i), own));
     // The first threads take one more when the evaluations do not share out evenly.
     const uint64_t share = settings.Evaluations / static_cast<uint64_t>(threads) +
                            (static_cast<uint64_t>(i) < settings.Evaluations % static_cast<uint64_t>(threads) ? 1 : 0);
