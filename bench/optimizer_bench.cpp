@@ -1,11 +1,13 @@
 // The search's evaluation loop: exchanges with line sums and the water levels
 // kept by the level tracker, per order, beside a flood of the whole square
 // and the tracker alone on the same exchanges; and the whole search on one
-// thread and on all cores.
+// thread and on all cores, and what a longer episode buys.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "optimizer/annealer.h"
 #include "optimizer/best_square.h"
@@ -68,6 +70,33 @@ void SearchTeamArguments(benchmark::internal::Benchmark* b) {
     for (const int threads : {1, parallel::AvailableCores()}) b->Args({n, threads});
 }
 BENCHMARK(BM_SearchTeam)->Apply(SearchTeamArguments)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What a longer episode buys: one fresh episode on each core, of the
+// default length times 2^doublings, each into a best of its own; the
+// median and the largest retention the episodes end on.
+void BM_SearchEpisodeDepth(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  const int32_t threads = parallel::AvailableCores();
+  optimizer::AnnealSchedule schedule = optimizer::DefaultSchedule(n, optimizer::MagicKind::Magic);
+  schedule.StepsPerEpisode <<= state.range(1);
+  schedule.GrowthDoublings = 0;
+  schedule.RestartFromBest = 0;
+  std::vector<int64_t> ends(static_cast<size_t>(threads));
+  for (auto _ : state) {
+    parallel::WorkerPool team(threads);
+    team.Start([&](int worker) {
+      optimizer::BestSquare best(n, optimizer::MagicKind::Magic);
+      optimizer::Annealer annealer(n, optimizer::MagicKind::Magic, 100 + static_cast<uint64_t>(worker), schedule);
+      annealer.RunEpisode(best, team);
+      ends[static_cast<size_t>(worker)] = best.Retention();
+    });
+    team.Wait();
+  }
+  std::sort(ends.begin(), ends.end());
+  state.counters["median"] = static_cast<double>(ends[ends.size() / 2]);
+  state.counters["largest"] = static_cast<double>(ends.back());
+}
+BENCHMARK(BM_SearchEpisodeDepth)->Args({10, 0})->Args({10, 3})->Args({10, 6})->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // cells[1..count] = 1..count, row by row (element 0 unused).
 std::vector<int32_t> CellsOneToN(int32_t count) {

@@ -1,6 +1,8 @@
 #pragma once
 // The search threads of one run, one worker pool: each worker runs its own
 // Annealer on its own seed until stopped, and all share one BestSquare.
+// Workers 1, 3, 5, ... run the schedule without its growth (GrowthDoublings),
+// so short episodes go on beside the growing ones.
 // Every magic square is semi-magic, so a semi-magic search on several
 // threads gives a third of them (at least one) to a magic search of their
 // own, with a best square of their own: each new magic best is offered to the
