@@ -36,9 +36,12 @@ AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind) {
   // n*n + 1, and by the magic line moves, whose exchanges of rows and columns
   // with their mirrors keep them too; their polishes are cool walks of
   // symmetric exchanges. Balanced pairs and kicks would break the pairs.
+  // Their episodes keep one length: growing ones ended lower at orders 11
+  // to 13 in ten-minute runs.
   if (kind == MagicKind::Associative) {
     s.PairShare = 0;
     s.KickShare = 0;
+    s.GrowthDoublings = 0;
   }
   return s;
 }
