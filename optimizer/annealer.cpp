@@ -322,8 +322,8 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
 
   int64_t steps = std::max<int64_t>(polish ? schedule_.PolishSteps : schedule_.StepsPerEpisode, 1);
   if (!polish) {
-    steps <<= std::min(annealsRun_, std::max(schedule_.GrowthDoublings, 0));
-    if (annealsRun_ < 62) ++annealsRun_;
+    steps <<= doublings_;
+    if (doublings_ < schedule_.GrowthDoublings) ++doublings_;
   }
   const double cooling = std::pow(schedule_.EndTemperature / startTemperature,
                                   1.0 / static_cast<double>(steps));

@@ -186,7 +186,7 @@ class alignas(64) Annealer {
   std::vector<int32_t> colOf_;
   const MagicKind kind_;
   bool startGiven_ = false;
-  int32_t annealsRun_ = 0;  // episodes from StartTemperature so far
+  int32_t doublings_ = 0;  // of the next episode from StartTemperature (up to GrowthDoublings)
   std::atomic<uint64_t> evaluations_{0};
   uint64_t limit_ = UINT64_MAX;
 };
