@@ -42,22 +42,28 @@ void BM_SearchEvaluations(benchmark::State& state) {
 BENCHMARK(BM_SearchEvaluations)->Arg(5)->Arg(8)->Arg(10)->Arg(11)->Arg(12)->Arg(20)->Iterations(16)->Unit(benchmark::kMillisecond);
 
 // The whole search as a run makes it (default schedule, every kind of
-// episode, the shared best) on 1 thread and on all cores, for a set number
-// of evaluations per thread: evaluations per second in all and per thread.
+// episode, the shared best) on 1 thread and on all cores: the steady rate,
+// evaluations per second in all and per thread over two seconds after half a
+// second of warming up. Timing a set number of evaluations to the end would
+// add the threads' start and the wait on the slowest one.
 void BM_SearchTeam(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   const int32_t n = static_cast<int32_t>(state.range(0));
   const int32_t threads = static_cast<int32_t>(state.range(1));
-  constexpr uint64_t kPerThread = 6000000;
   uint64_t evaluations = 0;
   int64_t bestWater = -1;
   for (auto _ : state) {
     optimizer::BestSquare best(n, optimizer::MagicKind::Magic);
-    optimizer::SearchTeam team({n, optimizer::MagicKind::Magic, threads, 5, std::nullopt,
-                                kPerThread * static_cast<uint64_t>(threads)},
-                               best);
+    optimizer::SearchTeam team({n, optimizer::MagicKind::Magic, threads, 5, std::nullopt, 0}, best);
     team.Start();
-    while (!team.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    evaluations += team.Evaluations();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const uint64_t before = team.Evaluations();
+    const Clock::time_point from = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const uint64_t after = team.Evaluations();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - from).count());
+    team.Stop();
+    evaluations += after - before;
     bestWater = best.Retention();
   }
   state.SetItemsProcessed(static_cast<int64_t>(evaluations));
@@ -69,7 +75,7 @@ void SearchTeamArguments(benchmark::internal::Benchmark* b) {
   for (const int n : {8, 12, 20})
     for (const int threads : {1, parallel::AvailableCores()}) b->Args({n, threads});
 }
-BENCHMARK(BM_SearchTeam)->Apply(SearchTeamArguments)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTeam)->Apply(SearchTeamArguments)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // What a longer episode buys: one fresh episode on each core, of the
 // default length times 2^doublings, each into a best of its own; the
