@@ -18,6 +18,8 @@ AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind) {
   s.StartWeight = 0.5;
   s.EndWeight = 4.0;
   s.RestartFromBest = 0.5;
+  s.RestartFactor = 2.0;
+  s.RestartMinimum = 1000 * s.StepsPerEpisode;
   s.ShakeExchanges = order;
   s.NearShare = 0.5;
   s.NearSpan = std::max(2, order * order / 16);
@@ -127,6 +129,10 @@ bool Annealer::Symmetric() const {
 Annealer::Start Annealer::ChooseStart(const BestSquare& best) {
   const bool associative = kind_ == MagicKind::Associative;
   int32_t* cells = cells_.data();
+  if (best.Generation() != generation_) {
+    generation_ = best.Generation();
+    doublings_ = 0;
+  }
   if (startGiven_) {
     startGiven_ = false;
     // A walk by symmetric exchanges stays associative only from an associative start.
@@ -219,7 +225,7 @@ void Annealer::TryMove(const CellPair* moves, int count, Walk& walk, BestSquare&
     for (int i = 0; i < count; ++i) std::swap(position[cells[moves[i].a]], position[cells[moves[i].b]]);
     walk.penalty = newPenalty;
     walk.retention = newRetention;
-    if (walk.penalty == 0 && walk.retention > best.Retention()) best.Offer(cells, walk.retention);
+    if (walk.penalty == 0 && walk.retention > best.Retention()) best.Offer(cells, walk.retention, generation_);
   } else {
     for (int i = count - 1; i >= 0; --i) {
       std::swap(cells[moves[i].a], cells[moves[i].b]);
@@ -288,7 +294,7 @@ void Annealer::RunKicks(BestSquare& best, parallel::WorkerPool& team) {
     if (RepairKick(base, newPenalty, newRetention)) {
       base = newRetention;
       std::copy(cells_.begin(), cells_.end(), kickStart_.begin());
-      if (base > best.Retention()) best.Offer(cells, base);
+      if (base > best.Retention()) best.Offer(cells, base, generation_);
       continue;
     }
     // Back to the square the kick started from; the levels are flooded afresh.
@@ -318,7 +324,7 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
   const uint32_t pairShare = polish && kind_ != MagicKind::Associative
                                  ? 1000
                                  : static_cast<uint32_t>(schedule_.PairShare * 1000);
-  if (walk.penalty == 0) best.Offer(cells, walk.retention);
+  if (walk.penalty == 0) best.Offer(cells, walk.retention, generation_);
 
   int64_t steps = std::max<int64_t>(polish ? schedule_.PolishSteps : schedule_.StepsPerEpisode, 1);
   if (!polish) {
@@ -346,7 +352,7 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
         for (int32_t p = 1; p <= cellCount_; ++p) position[cells[p]] = p;
         walk.penalty = newPenalty;
         walk.retention = newRetention;
-        if (walk.penalty == 0 && walk.retention > best.Retention()) best.Offer(cells, walk.retention);
+        if (walk.penalty == 0 && walk.retention > best.Retention()) best.Offer(cells, walk.retention, generation_);
       } else {
         std::copy(previous_.begin(), previous_.end(), cells_.begin());
         lines_.Reset(cells);
@@ -384,7 +390,7 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
   }
   // The repair's single exchanges would break an associative square's symmetry.
   if (walk.penalty > 0 && kind_ != MagicKind::Associative && Repair(100 * int64_t{cellCount_} * cellCount_, team)) {
-    best.Offer(cells, Retention());
+    best.Offer(cells, Retention(), generation_);
   }
 }
 

@@ -54,6 +54,13 @@ struct AnnealSchedule {
   double EndWeight = 0;
   // Chance that an episode starts from the shared best rather than afresh.
   double RestartFromBest = 0;
+  // A team starts over (forgets the best its episodes start from, keeping
+  // its record) once its best has not risen for RestartFactor times the
+  // evaluations that it took to find it, and for at least RestartMinimum
+  // evaluations; 0: never. A walk's episodes then grow from their first
+  // length again.
+  double RestartFactor = 0;
+  int64_t RestartMinimum = 0;
   // Random exchanges that shake the best square at such a start.
   int32_t ShakeExchanges = 0;
   // Share of exchanges whose partner holds a number within NearSpan of the
@@ -187,6 +194,7 @@ class alignas(64) Annealer {
   const MagicKind kind_;
   bool startGiven_ = false;
   int32_t doublings_ = 0;  // of the next episode from StartTemperature (up to GrowthDoublings)
+  uint64_t generation_ = 0;  // of the best the last episode started from
   std::atomic<uint64_t> evaluations_{0};
   uint64_t limit_ = UINT64_MAX;
 };

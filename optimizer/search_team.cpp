@@ -14,9 +14,12 @@ uint64_t WorkerSeed(uint64_t seed, int32_t index) {
 }
 
 SearchTeam::SearchTeam(const SearchSettings& settings, BestSquare& best)
-    : settings_(settings), best_(best), pool_(std::max(settings.Threads, 1)) {
+    : settings_(settings), best_(best), lead_(settings.Order, settings.Kind), pool_(std::max(settings.Threads, 1)) {
   const AnnealSchedule schedule =
       settings.Schedule.value_or(DefaultSchedule(settings.Order, settings.Kind));
+  lead_.ForwardTo(&best_);
+  restartFactor_ = schedule.RestartFactor;
+  restartMinimum_ = static_cast<uint64_t>(std::max<int64_t>(schedule.RestartMinimum, 0));
   const int32_t threads = std::max(settings.Threads, 1);
   if (settings.Kind == MagicKind::Semi && threads >= 2) {
     magicWorkers_ = std::max(1, threads / 3);
@@ -43,10 +46,17 @@ void SearchTeam::StartFrom(const std::vector<int32_t>& cells) {
 }
 
 void SearchTeam::Start() {
+  // Episodes start from the caller's best square too, when it has one.
+  std::vector<int32_t> given;
+  const int64_t retention = best_.CopyTo(given);
+  if (retention > lead_.Retention()) lead_.Offer(given.data(), retention);
   pool_.Start([this](int worker) {
     Annealer& annealer = *workers_[static_cast<size_t>(worker)];
     if (worker >= magicWorkers_) {
-      while (!pool_.Checkpoint() && !annealer.Spent()) annealer.RunEpisode(best_, pool_);
+      while (!pool_.Checkpoint() && !annealer.Spent()) {
+        annealer.RunEpisode(lead_, pool_);
+        EndEpisode();
+      }
       return;
     }
     // A magic worker hands its team's best on after every episode and at the end.
@@ -59,10 +69,28 @@ void SearchTeam::Start() {
 }
 
 void SearchTeam::HandMagicBest() {
-  if (magicBest_->Retention() <= best_.Retention()) return;
+  if (magicBest_->Retention() <= lead_.Retention()) return;
   const std::lock_guard lock(handMutex_);
   const int64_t retention = magicBest_->CopyTo(handed_);
-  if (retention > best_.Retention()) best_.Offer(handed_.data(), retention);
+  if (retention > lead_.Retention()) lead_.Offer(handed_.data(), retention);
+}
+
+void SearchTeam::EndEpisode() {
+  if (restartFactor_ <= 0) return;
+  const std::lock_guard lock(staleMutex_);
+  // All workers' evaluations, the long episodes still running among them.
+  const uint64_t spent = Evaluations() - generationStart_;
+  if (lead_.Improvements() != risesSeen_) {
+    risesSeen_ = lead_.Improvements();
+    spentAtRise_ = spent;
+  }
+  const uint64_t stale = spent - spentAtRise_;
+  if (lead_.Retention() < 0 || stale < restartMinimum_ ||
+      static_cast<double>(stale) < restartFactor_ * static_cast<double>(spentAtRise_))
+    return;
+  lead_.Clear();
+  generationStart_ += spent;
+  spentAtRise_ = 0;
 }
 
 void SearchTeam::Stop() {

@@ -10,6 +10,9 @@
 // search then ends no lower than its magic workers, however its own walks do. The team's owner (the program's
 // main thread) only starts, stops and reads counters; it never waits on a
 // search thread while the search runs.
+// A search whose best has not risen for long starts over from fresh squares
+// (RestartFactor), keeping its record in the caller's best: deep bests
+// otherwise hold every episode that starts from them in one basin.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -57,6 +60,8 @@ class SearchTeam {
   // The best of a semi-magic search's magic workers; -1 when there are none
   // or they have found nothing yet.
   int64_t MagicWorkersBest() const { return magicBest_ ? magicBest_->Retention() : -1; }
+  // How many times the search started over.
+  uint64_t Restarts() const { return lead_.Generation(); }
   // True once every thread has spent its evaluations (never without a limit).
   bool Finished();
 
@@ -68,10 +73,22 @@ class SearchTeam {
   // their best square.
   int32_t magicWorkers_ = 0;
   std::unique_ptr<BestSquare> magicBest_;
-  std::vector<int32_t> handed_;  // a magic best on its way to best_ (under handMutex_)
+  std::vector<int32_t> handed_;  // a magic best on its way to lead_ (under handMutex_)
   std::mutex handMutex_;
-  // Offers the magic workers' best square to best_.
+  // Offers the magic workers' best square to lead_.
   void HandMagicBest();
+  // The best the episodes start from; it forwards each square it keeps to
+  // best_, and is cleared when the search starts over.
+  BestSquare lead_;
+  // The team's evaluations when this generation began, and how many it had
+  // spent since when the lead last rose (under staleMutex_).
+  std::mutex staleMutex_;
+  uint64_t generationStart_ = 0, spentAtRise_ = 0;
+  int64_t risesSeen_ = 0;
+  double restartFactor_ = 0;
+  uint64_t restartMinimum_ = 0;
+  // After each episode: starts over when the lead is stale.
+  void EndEpisode();
   // Last, so that its threads end before the annealers they run go.
   parallel::WorkerPool pool_;
 };
