@@ -1,12 +1,14 @@
 #pragma once
 // The search threads of one run, one worker pool: each worker runs its own
-// Annealer on its own seed until stopped, and all share one BestSquare.
+// Annealer on its own seed until stopped, and all share one BestSquare, the
+// team's lead, which forwards what it keeps to the caller's.
 // Workers 1, 3, 5, ... run the schedule without its growth (GrowthDoublings),
 // so short episodes go on beside the growing ones.
 // Every magic square is semi-magic, so a semi-magic search on several
 // threads gives a third of them (at least one) to a magic search of their
 // own, with a best square of their own: each new magic best is offered to the
-// semi-magic best, and the semi-magic walks restart from it. The semi-magic
+// semi-magic lead, and the semi-magic walks restart from it (also right after
+// the lead starts over). The semi-magic
 // search then ends no lower than its magic workers, however its own walks do. The team's owner (the program's
 // main thread) only starts, stops and reads counters; it never waits on a
 // search thread while the search runs.
