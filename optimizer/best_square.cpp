@@ -15,15 +15,20 @@ bool BestSquare::Offer(const int32_t* cells, int64_t retention, uint64_t generat
 bool BestSquare::Offer(const int32_t* cells, int64_t retention) {
   if (retention <= Retention()) return false;
   if (!IsExactlyMagic(cells, order_, kind_)) return false;
+  return Keep(cells, retention);
+}
+
+bool BestSquare::Keep(const int32_t* cells, int64_t retention) {
   {
     std::lock_guard lock(mutex_);
-    // Another thread may have kept a better one since the test above.
+    // Another thread may have kept a better one since the test before.
     if (retention <= retention_.load(std::memory_order_relaxed)) return false;
     std::copy_n(cells, cells_.size(), cells_.begin());
     improvements_.fetch_add(1, std::memory_order_release);
     retention_.store(retention, std::memory_order_release);
   }
-  if (record_ != nullptr) record_->Offer(cells, retention);
+  // Of the same order and kind, so the square needs no second check.
+  if (record_ != nullptr && retention > record_->Retention()) record_->Keep(cells, retention);
   return true;
 }
 

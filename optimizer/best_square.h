@@ -5,6 +5,7 @@
 // offering. A search that starts over forgets its best (Clear) but keeps its
 // record: the best it forwards every kept square to.
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -34,8 +35,12 @@ class BestSquare {
   // -1 (out untouched) when there is none.
   int64_t CopyTo(std::vector<int32_t>& out) const;
 
-  // Every square kept from now on is offered to `record` too.
-  void ForwardTo(BestSquare* record) { record_ = record; }
+  // Every square kept from now on is offered to `record` (of the same order
+  // and kind) too.
+  void ForwardTo(BestSquare* record) {
+    assert(record == nullptr || (record->order_ == order_ && record->kind_ == kind_));
+    record_ = record;
+  }
   // Forgets the square (Retention() is -1 again) and starts a new generation.
   void Clear();
   // How many times the square was forgotten.
@@ -45,6 +50,9 @@ class BestSquare {
   MagicKind Kind() const { return kind_; }
 
  private:
+  // Keeps a square already checked to be of the kind, when it is better.
+  bool Keep(const int32_t* cells, int64_t retention);
+
   const int32_t order_;
   const MagicKind kind_;
   mutable std::mutex mutex_;
