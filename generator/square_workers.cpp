@@ -242,6 +242,9 @@ void SquareWorkers::RunAttempts(Maker& maker, SquareAttempts& attempts, int64_t 
     attempts.best.store(attempt);
     // A formatter of a higher attempt finishes first: one writer at a time.
     attempts.textDone.wait(lock, [&] { return !attempts.writing; });
+    // While this one waited, a lower attempt may have written the square and
+    // made it final: finishing it again would count it twice in its chunk.
+    if (attempts.square.load(std::memory_order_relaxed) != square) return;
     if (attempt == attempts.best.load()) {
       attempts.writing = true;
       lock.unlock();

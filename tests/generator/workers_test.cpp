@@ -4,6 +4,7 @@
 // inside attempts that never end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -202,6 +203,41 @@ TEST(SquareWorkers, NobodyJoinsASquareBeforeOneOfItsAttemptsFailed) {
   }
   workers.Stop();
   EXPECT_EQ(workers.Attempts(), 2u);
+}
+
+// Where about a third of the attempts fail, the helpers that join a square
+// after its first failure often succeed at once: the lowest of them is the
+// result, and the square is finished once. (A higher attempt that waited for
+// a lower one's text and then finished the square a second time counted it
+// twice in its chunk: the chunk was handed out before its last square was
+// made.) The race shows in some of the runs only, under ThreadSanitizer too.
+TEST(SquareWorkers, SquaresWhoseAttemptsOftenSucceedAreEachTheSquareMadeAlone) {
+  const Kind kinds[] = {
+      {"distinct order 12, rows and columns", 2, 3, 12, 0, 200},
+      {"consecutive order 8, rows", 3, 1, 8, 1, 64},
+  };
+  constexpr int64_t kCount = 100;
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    rt::ScriptedRuntime rt;
+    generator::Morvane program(rt);
+    Derive(program, kind);
+    std::vector<int64_t> attempts;
+    const auto expected = RunSquares(program.Square, 2026, kCount, &attempts);
+    ASSERT_GT(*std::max_element(attempts.begin(), attempts.end()), 2) << "no square had failures";
+    const formats::SquareText text = TextOf(program.Square);
+    for (int run = 0; run < 40; ++run) {
+      generator::SquareWorkers workers;
+      workers.Start(program.Square, text, 2026, 15, kCount);
+      for (size_t i = 0; i < static_cast<size_t>(kCount); ++i) {
+        const generator::SquareWorkers::MadeSquare made = AwaitMade(workers);
+        ASSERT_TRUE(made) << "run " << run << ", square " << i << " never came";
+        ASSERT_EQ(SquareOf(text, made), expected[i]) << "run " << run << ", square " << i;
+        ASSERT_EQ(made.attempts, attempts[i]) << "run " << run << ", square " << i;
+      }
+      workers.Stop();
+    }
+  }
 }
 
 // Workers started on `count` squares of `kind` from `seed`, and their
