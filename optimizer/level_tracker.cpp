@@ -44,6 +44,8 @@ void LevelTracker::Prepare(int32_t order) {
   journal_.clear();
   journal_.reserve(size * 16);
   water_.Prepare(n, 1, cellCount_);
+  rasterReady_ = n >= 5 && n <= retention::RasterLevels::kMaxOrder;
+  if (rasterReady_) raster_.Prepare(n);
   // Measured at orders 8 to 20: beyond about eight cells a local flood costs
   // more than the raster scans of the whole square.
   regionLimit_ = 8;
@@ -98,18 +100,33 @@ int64_t LevelTracker::AlsoExchange(int32_t a, int32_t b) {
     Lower(high, std::min(ha, hb));
   } else {
     height_[static_cast<size_t>(high)] = std::min(ha, hb);
-    Reflood();
+    Reflood(false);
   }
   return retention_;
 }
 
-void LevelTracker::Reflood() {
+void LevelTracker::TakeSnapshot() {
   // The first whole flood of a move keeps all levels, so that Undo copies
   // them back rather than journalling each change.
-  if (!snapshotTaken_) {
-    std::copy(level_.begin(), level_.end(), snapshot_.begin());
-    snapshotMark_ = journal_.size();
-    snapshotTaken_ = true;
+  if (snapshotTaken_) return;
+  std::copy(level_.begin(), level_.end(), snapshot_.begin());
+  snapshotMark_ = journal_.size();
+  snapshotTaken_ = true;
+}
+
+void LevelTracker::Reflood(bool bounded) {
+  TakeSnapshot();
+  const int32_t* height = height_.data();
+  int32_t* level = level_.data();
+  // The cap only guards against drains that wind far; the flood takes those.
+  const int maxScans = order_ + 8;
+  if (rasterReady_ && (bounded ? raster_.ComputeLevelsBelow(height, level, level, maxScans)
+                               : raster_.ComputeLevels(height, level, maxScans))) {
+    // Border levels equal their heights.
+    int64_t retention = 0;
+    for (int32_t p = 1; p <= cellCount_; ++p) retention += level[p] - height[p];
+    retention_ = retention;
+    return;
   }
   water_.ComputeWaterLevels(height_.data());
   std::copy_n(water_.WaterLevel.begin(), static_cast<size_t>(cellCount_) + 1, level_.begin());
@@ -250,7 +267,7 @@ void LevelTracker::Lower(int32_t p, int32_t height) {
     const int32_t v = static_cast<int32_t>(top >> 32);
     if (v != level_[static_cast<size_t>(x)]) continue;
     if (++lowered > regionLimit_) {
-      Reflood();
+      Reflood(true);
       return;
     }
     const int32_t* nb = &neighbour_[static_cast<size_t>(x) * 4];

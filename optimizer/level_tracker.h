@@ -11,8 +11,11 @@
 // lowering in turn, so both see exact levels; every level it changes is
 // journalled, and Undo puts them back. The work is proportional to the
 // levels touched, not to the square; when that grows beyond a region limit
-// the whole square is flooded by retention::WaterLevels instead, and Undo
-// copies back the levels kept before it.
+// the whole square is flooded again instead, and Undo copies back the levels
+// kept before it. A drain's flood starts from its levels so far, which are
+// at least the new ones, so the raster scans settle in fewer passes; a raise's
+// starts afresh (bounding its region would cost more than the passes it
+// saves); orders beyond the scans take retention::WaterLevels.
 //
 // Sized once by Prepare; exchanges allocate nothing.
 #include <array>
@@ -52,8 +55,11 @@ class LevelTracker {
   // False, leaving the levels to Reflood, when the region to flood again
   // exceeds the limit.
   bool Raise(int32_t p, int32_t height);
-  // Floods the whole square afresh; the levels before it are kept whole.
-  void Reflood();
+  // Floods the whole square again, from level_ when `bounded` (every level
+  // there at least the new one) and afresh otherwise; the levels of the move
+  // before its first whole flood are kept.
+  void Reflood(bool bounded);
+  void TakeSnapshot();
   void Lower(int32_t p, int32_t height);
   void SetLevel(int32_t p, int32_t level) {
     journal_.push_back({p, level_[static_cast<size_t>(p)]});
@@ -108,6 +114,8 @@ class LevelTracker {
   int64_t retention_ = 0;
   int64_t savedRetention_ = 0;
   retention::WaterLevels water_;
+  retention::RasterLevels raster_;
+  bool rasterReady_ = false;  // the order is one the raster scans take
 };
 
 }  // namespace optimizer

@@ -119,9 +119,10 @@ void RasterLevels::Prepare(int32_t n) {
       fill_[static_cast<size_t>((r + c) * stride_ + r - 1)] = interior ? INT32_MAX : INT32_MIN;
     }
   }
+  start_ = fill_;
 }
 
-bool RasterLevels::ComputeLevels(const int32_t* cells, int32_t* level, int maxScans) {
+void RasterLevels::Scatter(const int32_t* cells) {
   const int32_t n = n_;
   const int32_t stride = stride_;
   int32_t* height = height_.data();
@@ -130,7 +131,12 @@ bool RasterLevels::ComputeLevels(const int32_t* cells, int32_t* level, int maxSc
     int32_t* lane = height + r * stride + r - 1;  // column 0 of row r
     for (int32_t c = 1; c <= n; ++c) lane[c * stride] = row[c];
   }
-  const int scans = RasterScans(height, fill_.data(), level_.data(), n,
+}
+
+bool RasterLevels::Settle(const int32_t* start, int32_t* level, int maxScans) {
+  const int32_t n = n_;
+  const int32_t stride = stride_;
+  const int scans = RasterScans(height_.data(), start, level_.data(), n,
                                 static_cast<int32_t>(level_.size()), maxScans);
   if (scans == 0) return false;
   lastScans_ = scans;
@@ -141,6 +147,25 @@ bool RasterLevels::ComputeLevels(const int32_t* cells, int32_t* level, int maxSc
     for (int32_t c = 1; c <= n; ++c) row[c] = lane[c * stride];
   }
   return true;
+}
+
+bool RasterLevels::ComputeLevels(const int32_t* cells, int32_t* level, int maxScans) {
+  Scatter(cells);
+  return Settle(fill_.data(), level, maxScans);
+}
+
+bool RasterLevels::ComputeLevelsBelow(const int32_t* cells, const int32_t* bound, int32_t* level,
+                                      int maxScans) {
+  Scatter(cells);
+  const int32_t n = n_;
+  const int32_t stride = stride_;
+  int32_t* start = start_.data();
+  for (int32_t r = 2; r < n; ++r) {
+    const int32_t* row = bound + (r - 1) * n;
+    int32_t* lane = start + r * stride + r - 1;
+    for (int32_t c = 2; c < n; ++c) lane[c * stride] = row[c];
+  }
+  return Settle(start, level, maxScans);
 }
 
 }  // namespace retention

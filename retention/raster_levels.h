@@ -36,6 +36,13 @@ class RasterLevels {
   // scans settle within maxScans; returns false, leaving level untouched,
   // when they do not.
   bool ComputeLevels(const int32_t* cells, int32_t* level, int maxScans);
+  // The same, with the interior levels starting from bound[1..n*n] instead
+  // of above every height: each bound must be at least the cell's level
+  // (the levels of a square before heights fell, or before rises whose
+  // reach the caller bounded). Where few levels change, few scans settle
+  // them. `bound` may be `level`.
+  bool ComputeLevelsBelow(const int32_t* cells, const int32_t* bound, int32_t* level,
+                          int maxScans);
 
   // Scans the last successful ComputeLevels took (for tests).
   int LastScans() const { return lastScans_; }
@@ -44,12 +51,18 @@ class RasterLevels {
   int32_t n_ = 0;
   int32_t stride_ = 0;  // lanes per anti-diagonal, a multiple of 8
   int lastScans_ = 0;
+  // Copies cells into height_ by anti-diagonal.
+  void Scatter(const int32_t* cells);
+  // Runs the scans from max(height, start) and writes the levels back.
+  bool Settle(const int32_t* start, int32_t* level, int maxScans);
   // Anti-diagonal d = r + c at element d * stride_ + r - 1; lanes outside the
   // square hold INT32_MAX, which no update ever lowers.
   std::vector<int32_t> height_, level_;
   // INT32_MAX on interior cells, INT32_MIN elsewhere: max(height, fill) is
   // the starting level of every lane.
   std::vector<int32_t> fill_;
+  // fill_ with the bounds of ComputeLevelsBelow on the interior lanes.
+  std::vector<int32_t> start_;
 };
 
 }  // namespace retention

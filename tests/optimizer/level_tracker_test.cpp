@@ -93,9 +93,9 @@ void DriveMoves(Tracker& tracker, Cells& cells, int n, rng::RandomSource& random
 
 // The level tracker under such moves: with the default limit, with every
 // change flooded locally, and with each handed to a whole flood after a few
-// cells.
+// cells (a drain's from its levels so far).
 TEST(LevelTracker, ExchangesAndUndoMatchAFreshFlood) {
-  for (const int n : {3, 4, 5, 6, 8, 11}) {
+  for (const int n : {3, 4, 5, 6, 8, 11, 12, 16}) {
     for (const int limit : {-1, 1 << 20, 2}) {
       for (const bool bowl : {false, true}) {
         rng::RandomSource random(static_cast<uint64_t>(n) * 977 + bowl);

@@ -488,6 +488,47 @@ TEST(WaterLevelsMethods, EveryMethodMatchesTheHeapFlood) {
   }
 }
 
+// The scans from bounds: any start at least the levels settles on the
+// levels (from the levels themselves in the two scans that confirm them),
+// with the bounds and the levels in one array as the level tracker keeps
+// them; a start whose drainage winds beyond the cap is refused and leaves
+// the levels as they were.
+TEST(RasterLevels, FromAnyUpperBoundSettleOnTheLevels) {
+  std::mt19937_64 gen(37);
+  for (const int n : {5, 12, 30}) {
+    retention::RasterLevels raster;
+    raster.Prepare(n);
+    for (const Shape shape : {Shape::Permutation, Shape::WideRandom, Shape::Plateaus}) {
+      const std::vector<int32_t> cells = ShapedSquare(gen, n, shape);
+      const std::vector<int32_t> expected = HeapReferenceLevels(n, cells);
+      const std::string where = std::string("order ") + std::to_string(n) + ", " + ShapeName(shape);
+      std::vector<int32_t> level = expected;
+      ASSERT_TRUE(raster.ComputeLevelsBelow(cells.data(), level.data(), level.data(), n + 8));
+      EXPECT_EQ(level, expected) << where << ", from the levels";
+      EXPECT_EQ(raster.LastScans(), 2) << where;
+      // Some levels raised, up to the highest height, and the border left wrong.
+      const int32_t top = *std::max_element(cells.begin() + 1, cells.end());
+      for (size_t p = 1; p < level.size(); ++p) {
+        if (gen() % 3 == 0) level[p] = std::max(level[p], static_cast<int32_t>(gen() % (top + 1u)));
+        if (gen() % 5 == 0) level[p] = INT32_MAX;
+      }
+      level[1] = INT32_MAX;
+      ASSERT_TRUE(raster.ComputeLevelsBelow(cells.data(), level.data(), level.data(), n + 8));
+      EXPECT_EQ(level, expected) << where << ", from raised levels";
+    }
+  }
+  // The staircase's corridor needs more scans than a cap of 4 from above.
+  const int n = 16;
+  std::mt19937_64 unused(1);
+  const std::vector<int32_t> stairs = ShapedSquare(unused, n, Shape::Staircase);
+  retention::RasterLevels raster;
+  raster.Prepare(n);
+  std::vector<int32_t> level(stairs.size(), INT32_MAX);
+  std::vector<int32_t> before = level;
+  EXPECT_FALSE(raster.ComputeLevelsBelow(stairs.data(), level.data(), level.data(), 4));
+  EXPECT_EQ(level, before);
+}
+
 // Keys 0..N-1 are swept only when each occurs once. A permutation with some
 // keys moved one up and as many one down keeps its span and its sum but has
 // repeated keys; it must be flooded on the buckets all the same. Each engine
