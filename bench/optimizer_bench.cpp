@@ -43,20 +43,24 @@ BENCHMARK(BM_SearchEvaluations)->Arg(5)->Arg(8)->Arg(10)->Arg(11)->Arg(12)->Arg(
 
 // The whole search as a run makes it (default schedule, every kind of
 // episode, the shared best) on 1 thread and on all cores: the steady rate,
-// evaluations per second in all and per thread over two seconds after half a
-// second of warming up. Timing a set number of evaluations to the end would
-// add the threads' start and the wait on the slowest one.
+// evaluations per second in all and per thread over two seconds after a
+// warm-up of the third argument's tenths of a second. Timing a set number of
+// evaluations to the end would add the threads' start and the wait on the
+// slowest one. Half a second in, the squares are still shallow; at order 12
+// the deep lakes of half a minute on cost more per exchange (more of the
+// changes reach beyond a local flood), which the longer warm-up shows.
 void BM_SearchTeam(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const int32_t n = static_cast<int32_t>(state.range(0));
   const int32_t threads = static_cast<int32_t>(state.range(1));
+  const auto warmUp = std::chrono::milliseconds(100 * state.range(2));
   uint64_t evaluations = 0;
   int64_t bestWater = -1;
   for (auto _ : state) {
     optimizer::BestSquare best(n, optimizer::MagicKind::Magic);
     optimizer::SearchTeam team({n, optimizer::MagicKind::Magic, threads, 5, std::nullopt, 0}, best);
     team.Start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(warmUp);
     const uint64_t before = team.Evaluations();
     const Clock::time_point from = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -73,7 +77,8 @@ void BM_SearchTeam(benchmark::State& state) {
 }
 void SearchTeamArguments(benchmark::internal::Benchmark* b) {
   for (const int n : {8, 12, 20})
-    for (const int threads : {1, parallel::AvailableCores()}) b->Args({n, threads});
+    for (const int threads : {1, parallel::AvailableCores()}) b->Args({n, threads, 5});
+  for (const int threads : {1, parallel::AvailableCores()}) b->Args({12, threads, 300});
 }
 BENCHMARK(BM_SearchTeam)->Apply(SearchTeamArguments)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
