@@ -5,6 +5,8 @@
 #include <functional>
 #include <limits>
 
+#include "retention/cell_scans.h"
+
 namespace optimizer {
 
 void LevelTracker::Prepare(int32_t order) {
@@ -44,7 +46,7 @@ void LevelTracker::Prepare(int32_t order) {
   journal_.clear();
   journal_.reserve(size * 16);
   water_.Prepare(n, 1, cellCount_);
-  rasterReady_ = n >= 5 && n <= retention::RasterLevels::kMaxOrder;
+  rasterReady_ = n >= retention::RasterLevels::kMinOrder && n <= retention::RasterLevels::kMaxOrder;
   if (rasterReady_) raster_.Prepare(n);
   // Measured at orders 8 to 20: beyond about eight cells a local flood costs
   // more than the raster scans of the whole square.
@@ -118,21 +120,17 @@ void LevelTracker::Reflood(bool bounded) {
   TakeSnapshot();
   const int32_t* height = height_.data();
   int32_t* level = level_.data();
-  // The cap only guards against drains that wind far; the flood takes those.
-  const int maxScans = order_ + 8;
-  if (rasterReady_ && (bounded ? raster_.ComputeLevelsBelow(height, level, level, maxScans)
-                               : raster_.ComputeLevels(height, level, maxScans))) {
-    // Border levels equal their heights.
-    int64_t retention = 0;
-    for (int32_t p = 1; p <= cellCount_; ++p) retention += level[p] - height[p];
-    retention_ = retention;
-    return;
+  const int maxScans = retention::RasterLevels::ScanCap(order_);
+  const bool settled =
+      rasterReady_ && (bounded ? raster_.ComputeLevelsBelow(height, level, level, maxScans)
+                               : raster_.ComputeLevels(height, level, maxScans));
+  if (!settled) {
+    // Drains that wind beyond the cap, and orders beyond the scans.
+    water_.ComputeWaterLevels(height);
+    std::copy_n(water_.WaterLevel.begin(), static_cast<size_t>(cellCount_) + 1, level_.begin());
+    for (const int32_t p : borderCells_) level_[static_cast<size_t>(p)] = height[p];
   }
-  water_.ComputeWaterLevels(height_.data());
-  std::copy_n(water_.WaterLevel.begin(), static_cast<size_t>(cellCount_) + 1, level_.begin());
-  for (const int32_t p : borderCells_)
-    level_[static_cast<size_t>(p)] = height_[static_cast<size_t>(p)];
-  retention_ = water_.SquareRetention(height_.data());
+  retention_ = retention::InteriorRetention(level, height, order_);
 }
 
 void LevelTracker::Undo() {

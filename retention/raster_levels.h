@@ -28,8 +28,14 @@ class RasterLevels {
   // the scans needed outgrow the cost of a flood (measured: 8 against 12 ns
   // per cell at order 95, 14.6 against 12.3 at 130).
   static constexpr int32_t kMaxOrder = 95;
+  static constexpr int32_t kMinOrder = 4;
 
-  // Sizes the scratch for squares of order n, 4 <= n <= kMaxOrder.
+  // The cap on scans for order n. Random squares take about 0.3 n + 2 scans
+  // and one in a thousand more than 0.6 n + 3 (measured up to order 100); at
+  // the cap the scans have cost one to three floods of the square.
+  static int ScanCap(int32_t n) { return n + 8; }
+
+  // Sizes the scratch for squares of order n, kMinOrder <= n <= kMaxOrder.
   void Prepare(int32_t n);
 
   // cells[1..n*n] row by row. Writes level[1..n*n] and returns true when the

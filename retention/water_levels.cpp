@@ -27,11 +27,6 @@ constexpr int32_t kWorkListMaxOrderRanked = 12;
 constexpr int32_t kRasterMinOrder = 5;
 constexpr int32_t kRasterMaxOrder = RasterLevels::kMaxOrder;
 
-// The cap on raster scans. Random squares take about 0.3 n + 2 scans and one
-// in a thousand more than 0.6 n + 3 (measured up to order 100); at the cap
-// the scans have cost one to three floods of the square.
-int RasterScanCap(int32_t n) { return n + 8; }
-
 }  // namespace
 
 void WaterLevels::Prepare(const core::SquareOptions& options) {
@@ -149,7 +144,7 @@ void WaterLevels::FloodOrder4Up(const int32_t* cells) {
   const bool automatic = forced_ == Method::None;
   const bool raster = forced_ == Method::Raster || (automatic && n >= kRasterMinOrder);
   if (raster && n <= kRasterMaxOrder &&
-      raster_.ComputeLevels(cells, WaterLevel.data(), RasterScanCap(n))) {
+      raster_.ComputeLevels(cells, WaterLevel.data(), RasterLevels::ScanCap(n))) {
     lastMethod_ = Method::Raster;
     return;
   }
