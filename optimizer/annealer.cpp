@@ -33,6 +33,14 @@ AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind) {
   s.PolishShare = 0.5;
   s.PolishTemperature = 0.3 * n;
   s.PolishSteps = s.StepsPerEpisode / 4;
+  // At order 9 the best squares lie on wide plateaus: kicks that walk them,
+  // given more of the episodes from the best, reach squares that climbing
+  // kicks miss. At orders 8, 10, 11 and 12 such kicks ended lower on average.
+  if (order == 9) {
+    s.KickPlateau = true;
+    s.KickShare = 0.75;
+    s.PolishShare = 0.2;
+  }
   // Associative squares walk by symmetric exchanges (a pair of cells and
   // their partners across the centre), which keep every symmetric pair at
   // n*n + 1, and by the magic line moves, whose exchanges of rows and columns
@@ -235,7 +243,7 @@ void Annealer::TryMove(const CellPair* moves, int count, Walk& walk, BestSquare&
   }
 }
 
-bool Annealer::RepairKick(int64_t base, int64_t& penalty, int64_t& retention) {
+bool Annealer::RepairKick(int64_t floor, int64_t& penalty, int64_t& retention) {
   int32_t* cells = cells_.data();
   int32_t* position = position_.data();
   const uint32_t lines = static_cast<uint32_t>(lines_.LineCount());
@@ -257,17 +265,17 @@ bool Annealer::RepairKick(int64_t base, int64_t& penalty, int64_t& retention) {
       lines_.Exchange(c, d, -delta);
       continue;
     }
-    if (KeepAbove(c, d, delta, base, retention)) penalty = newPenalty;
+    if (KeepFrom(c, d, delta, floor, retention)) penalty = newPenalty;
   }
   return penalty == 0;
 }
 
-bool Annealer::KeepAbove(int32_t a, int32_t b, int32_t delta, int64_t base, int64_t& retention) {
+bool Annealer::KeepFrom(int32_t a, int32_t b, int32_t delta, int64_t floor, int64_t& retention) {
   int32_t* cells = cells_.data();
   std::swap(cells[a], cells[b]);
   const int64_t newRetention = levels_.Exchange(a, b);
   CountEvaluation();
-  if (newRetention <= base) {
+  if (newRetention < floor) {
     levels_.Undo();
     std::swap(cells[a], cells[b]);
     lines_.Exchange(a, b, -delta);
@@ -283,15 +291,17 @@ void Annealer::RunKicks(BestSquare& best, parallel::WorkerPool& team) {
   int32_t* cells = cells_.data();
   std::copy(cells_.begin(), cells_.end(), kickStart_.begin());
   int64_t base = Restart();
+  const int64_t rise = schedule_.KickPlateau ? 0 : 1;
   for (int64_t kick = 0; kick < schedule_.KickSteps; ++kick) {
-    if ((kick & 255) == 0 && Halted(team)) return;
+    // A kick and its repair can flood thousands of times: look at the team after each.
+    if (Halted(team)) return;
     const int32_t a = DrawCell();
     const int32_t b = DrawOtherCell(a);
     const int32_t delta = cells[b] - cells[a];
     int64_t newPenalty = lines_.Exchange(a, b, delta);
     int64_t newRetention = 0;
-    if (!KeepAbove(a, b, delta, base, newRetention)) continue;
-    if (RepairKick(base, newPenalty, newRetention)) {
+    if (!KeepFrom(a, b, delta, base + rise, newRetention)) continue;
+    if (RepairKick(base + rise, newPenalty, newRetention)) {
       base = newRetention;
       std::copy(cells_.begin(), cells_.end(), kickStart_.begin());
       if (base > best.Retention()) best.Offer(cells, base, generation_);

@@ -18,7 +18,8 @@
 // episodes from the best are polishes: short, cooler, and made of balanced
 // exchanges only, so they search the magic squares around the best. Others
 // kick the best: one exchange that raises its water, then a repair of the
-// line sums that never lets the water fall back (KickShare).
+// line sums that never lets the water fall back (KickShare); on the way the
+// kicks wander among squares as good as the best (KickPlateau).
 //
 // The penalty weight rises while the temperature falls, so the late part of an
 // episode settles on exactly magic squares; an episode that ends a little off
@@ -87,6 +88,12 @@ struct AnnealSchedule {
   // it; any other is undone. Such two-stage moves reach squares that the
   // walk only reaches through squares far from magic.
   double KickShare = 0;
+  // Kicks and their repairs also keep squares that hold exactly the water
+  // of the square they start from: a kick that ends magic on one is a new
+  // square as good, and the next kicks start from it. The kicks then walk
+  // the plateau of equally good squares around the best instead of stopping
+  // at its first square.
+  bool KickPlateau = false;
   int64_t KickSteps = 0;
   int64_t RepairSteps = 0;
   // Share of moves that exchange whole rows and columns instead
@@ -130,14 +137,15 @@ class alignas(64) Annealer {
   bool Symmetric() const;
   // The kick episode from the square in cells_ (the shared best).
   void RunKicks(BestSquare& best, parallel::WorkerPool& team);
-  // Repairs the line sums after a kick (see KickShare); true when the square
-  // is magic again. `penalty` and `retention` follow the square.
-  bool RepairKick(int64_t base, int64_t& penalty, int64_t& retention);
+  // Repairs the line sums after a kick (see KickShare), keeping the water
+  // at `floor` or above; true when the square is magic again. `penalty` and
+  // `retention` follow the square.
+  bool RepairKick(int64_t floor, int64_t& penalty, int64_t& retention);
   // Exchanges cells a and b, whose line sums have already taken the
-  // exchange (their values differ by delta), when the water then stays above
-  // `base`, setting `retention`; otherwise puts cells, levels and line sums
-  // back. True when kept.
-  bool KeepAbove(int32_t a, int32_t b, int32_t delta, int64_t base, int64_t& retention);
+  // exchange (their values differ by delta), when the water then stays at
+  // `floor` or above, setting `retention`; otherwise puts cells, levels and
+  // line sums back. True when kept.
+  bool KeepFrom(int32_t a, int32_t b, int32_t delta, int64_t floor, int64_t& retention);
   // Exchanges that never raise the penalty, without floods, until the square
   // is magic or the steps run out; true when magic.
   bool Repair(int64_t steps, parallel::WorkerPool& team);

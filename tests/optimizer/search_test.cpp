@@ -201,15 +201,18 @@ Cells SteppedMagicSquare(int n) {
 }
 
 // Episodes that all start from the best, from a plain magic square on, either
-// polishing it or kicking it and repairing the line sums: they must improve on
+// polishing it or kicking it and repairing the line sums (climbing only, or
+// also moving to squares as good): they must improve on
 // it, and every square they keep must still be exactly magic and hold the
 // reference water, after many multi-cell moves and their undos.
 TEST(Search, EpisodesFromTheBestKeepExactSquaresAndTheirWater) {
   struct Episodes {
     const char* name;
     double polishShare, kickShare;
+    bool plateau;
   };
-  for (const Episodes episodes : {Episodes{"polishes", 1, 0}, Episodes{"kicks", 0, 1}}) {
+  for (const Episodes episodes : {Episodes{"polishes", 1, 0, false}, Episodes{"kicks", 0, 1, false},
+                                  Episodes{"kicks that also keep equal squares", 0, 1, true}}) {
     for (const MagicKind kind : {MagicKind::Magic, MagicKind::Semi}) {
       SCOPED_TRACE(episodes.name);
       const int n = 7;
@@ -222,6 +225,7 @@ TEST(Search, EpisodesFromTheBestKeepExactSquaresAndTheirWater) {
       schedule.RestartFromBest = 1;
       schedule.PolishShare = episodes.polishShare;
       schedule.KickShare = episodes.kickShare;
+      schedule.KickPlateau = episodes.plateau;
       optimizer::BestSquare best(n, kind);
       ASSERT_TRUE(best.Offer(plain.data(), optimizer_test::ReferenceRetention(plain, n)));
       optimizer::SearchSettings settings{n, kind, 2, 3, schedule};
