@@ -291,6 +291,7 @@ void Annealer::RunKicks(BestSquare& best, parallel::WorkerPool& team) {
   int32_t* cells = cells_.data();
   std::copy(cells_.begin(), cells_.end(), kickStart_.begin());
   int64_t base = Restart();
+  // The water a kick and its repair must keep: above the base's, or at it on plateaus.
   const int64_t rise = schedule_.KickPlateau ? 0 : 1;
   for (int64_t kick = 0; kick < schedule_.KickSteps; ++kick) {
     // A kick and its repair can flood thousands of times: look at the team after each.
@@ -300,8 +301,9 @@ void Annealer::RunKicks(BestSquare& best, parallel::WorkerPool& team) {
     const int32_t delta = cells[b] - cells[a];
     int64_t newPenalty = lines_.Exchange(a, b, delta);
     int64_t newRetention = 0;
-    if (!KeepFrom(a, b, delta, base + rise, newRetention)) continue;
-    if (RepairKick(base + rise, newPenalty, newRetention)) {
+    const int64_t floor = base + rise;
+    if (!KeepFrom(a, b, delta, floor, newRetention)) continue;
+    if (RepairKick(floor, newPenalty, newRetention)) {
       base = newRetention;
       std::copy(cells_.begin(), cells_.end(), kickStart_.begin());
       if (base > best.Retention()) best.Offer(cells, base, generation_);

@@ -81,11 +81,11 @@ struct AnnealSchedule {
   int64_t PolishSteps = 0;
   // Chance that an episode from the shared best is a kick episode instead,
   // tried before the polish: KickSteps times, one random exchange that raises
-  // the water above the best's is made, then the line sums are repaired by
-  // up to RepairSteps exchanges aimed at lines off the magic sum, each kept
-  // only when it raises no penalty and keeps the water above the best's. A
-  // kick that ends magic is a better square and the next kicks start from
-  // it; any other is undone. Such two-stage moves reach squares that the
+  // the water above the best's (or keeps it, KickPlateau) is made, then the
+  // line sums are repaired by up to RepairSteps exchanges aimed at lines off
+  // the magic sum, each kept only when it raises no penalty and keeps the
+  // water so. A kick that ends magic is a better square and the next kicks
+  // start from it; any other is undone. Such two-stage moves reach squares that the
   // walk only reaches through squares far from magic.
   double KickShare = 0;
   // Kicks and their repairs also keep squares that hold exactly the water
