@@ -41,16 +41,28 @@ AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind) {
     s.KickShare = 0.75;
     s.PolishShare = 0.2;
   }
+  // From order 10 on (semi-magic: 9) the walks settle on few lake shapes
+  // when they start from random arrangements; starts laid out around lakes
+  // of many sizes reach deeper squares. Fifteen one-thread searches of 300
+  // or 400 million evaluations ended higher at their best with them at
+  // orders 10, 11 and 12 and semi-magic 9, lower at magic 9.
+  if (order >= 10 || (kind == MagicKind::Semi && order >= 9)) {
+    s.DesignShare = 1;
+    s.DesignTemperature = 0.2 * n;
+    s.DesignLakeMin = 0.3;
+    s.DesignLakeMax = 0.6;
+  }
   // Associative squares walk by symmetric exchanges (a pair of cells and
   // their partners across the centre), which keep every symmetric pair at
   // n*n + 1, and by the magic line moves, whose exchanges of rows and columns
   // with their mirrors keep them too; their polishes are cool walks of
-  // symmetric exchanges. Balanced pairs and kicks would break the pairs.
-  // Their episodes keep one length: growing ones ended lower at orders 11
-  // to 13 in ten-minute runs.
+  // symmetric exchanges. Balanced pairs, kicks and laid out lakes would
+  // break the pairs. Their episodes keep one length: growing ones ended
+  // lower at orders 11 to 13 in ten-minute runs.
   if (kind == MagicKind::Associative) {
     s.PairShare = 0;
     s.KickShare = 0;
+    s.DesignShare = 0;
     s.GrowthDoublings = 0;
   }
   return s;
@@ -70,6 +82,7 @@ Annealer::Annealer(int32_t order, MagicKind kind, uint64_t seed, const AnnealSch
       kind_(kind) {
   levels_.Prepare(order);
   lines_.Prepare(order, kind);
+  design_.Prepare(order);
 }
 
 void Annealer::StartFrom(const int32_t* cells) {
@@ -174,6 +187,10 @@ Annealer::Start Annealer::ChooseStart(const BestSquare& best) {
     }
     if (cellCount_ % 2 == 1) cells[cellCount_ / 2 + 1] = (cellCount_ + 1) / 2;
     return Start::Fresh;
+  }
+  if (schedule_.DesignShare > 0 && Uniform() < schedule_.DesignShare) {
+    design_.Draw(random_, schedule_.DesignLakeMin, schedule_.DesignLakeMax, cells);
+    return Start::Designed;
   }
   for (int32_t p = 1; p <= cellCount_; ++p) cells[p] = p;
   for (int32_t p = cellCount_; p >= 2; --p) {
@@ -324,7 +341,9 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
   const bool polish = start == Start::Polish;
   int32_t* cells = cells_.data();
   const double startWeight = polish ? schedule_.EndWeight : schedule_.StartWeight;
-  const double startTemperature = polish ? schedule_.PolishTemperature : schedule_.StartTemperature;
+  const double startTemperature = polish                       ? schedule_.PolishTemperature
+                                  : start == Start::Designed ? schedule_.DesignTemperature
+                                                             : schedule_.StartTemperature;
   Walk walk;
   walk.weight = startWeight;
   walk.retention = Restart();

@@ -14,7 +14,8 @@
 // exchanges would only reach through squares far from magic. The walk runs
 // in episodes that cool geometrically from StartTemperature to
 // EndTemperature; an episode starts either from the shared best square,
-// shaken by a few random exchanges, or from a fresh random arrangement. Some
+// shaken by a few random exchanges, or from a fresh random arrangement, or
+// from a fresh one laid out around a lake (DesignShare). Some
 // episodes from the best are polishes: short, cooler, and made of balanced
 // exchanges only, so they search the magic squares around the best. Others
 // kick the best: one exchange that raises its water, then a repair of the
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "optimizer/best_square.h"
+#include "optimizer/lake_design.h"
 #include "optimizer/water_tracker.h"
 #include "optimizer/line_sums.h"
 #include "parallel/worker_pool.h"
@@ -99,6 +101,14 @@ struct AnnealSchedule {
   // Share of moves that exchange whole rows and columns instead
   // (PermuteLines): a magic square stays magic while its lakes move far.
   double LineMoveShare = 0;
+  // Chance that a fresh start lays out a lake first instead (LakeDesign: a
+  // lake of DesignLakeMin..DesignLakeMax of the interior cells), walked
+  // from DesignTemperature: cool enough to keep the lake while the walk
+  // makes the square magic.
+  double DesignShare = 0;
+  double DesignTemperature = 0;
+  double DesignLakeMin = 0;
+  double DesignLakeMax = 0;
   // A move is flooded only when the water it must gain to be taken is at
   // most this many units per unit of difference between the two numbers.
   double GainPerUnit = 1e9;
@@ -131,7 +141,7 @@ class alignas(64) Annealer {
   bool Spent() const { return Evaluations() >= limit_; }
 
  private:
-  enum class Start { Fresh, Shaken, Polish, Kicks };
+  enum class Start { Fresh, Designed, Shaken, Polish, Kicks };
   Start ChooseStart(const BestSquare& best);
   // True when every two cells symmetric about the centre add up to N + 1.
   bool Symmetric() const;
@@ -193,6 +203,7 @@ class alignas(64) Annealer {
   rng::RandomSource random_;
   WaterTracker levels_;
   LineSums lines_;
+  LakeDesign design_;
   std::vector<int32_t> cells_;     // 1..N
   std::vector<int32_t> position_;  // the cell of each number 1..N
   std::vector<int32_t> previous_;  // cells_ before a line permutation
