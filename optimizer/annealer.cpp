@@ -159,10 +159,10 @@ Annealer::Start Annealer::ChooseStart(const BestSquare& best) {
     // A walk by symmetric exchanges stays associative only from an associative start.
     if (!associative || Symmetric()) return Start::Fresh;
   }
-  if (best.Retention() >= 0 && Uniform() < schedule_.RestartFromBest &&
+  if (best.Retention() >= 0 && random_.Uniform() < schedule_.RestartFromBest &&
       best.CopyTo(cells_) >= 0) {
-    if (Uniform() < schedule_.KickShare) return Start::Kicks;
-    if (Uniform() < schedule_.PolishShare) return Start::Polish;
+    if (random_.Uniform() < schedule_.KickShare) return Start::Kicks;
+    if (random_.Uniform() < schedule_.PolishShare) return Start::Polish;
     for (int32_t i = 0; i < schedule_.ShakeExchanges; ++i) {
       const int32_t a = 1 + static_cast<int32_t>(random_.Below(static_cast<uint32_t>(cellCount_)));
       const int32_t b = 1 + static_cast<int32_t>(random_.Below(static_cast<uint32_t>(cellCount_)));
@@ -188,7 +188,7 @@ Annealer::Start Annealer::ChooseStart(const BestSquare& best) {
     if (cellCount_ % 2 == 1) cells[cellCount_ / 2 + 1] = (cellCount_ + 1) / 2;
     return Start::Fresh;
   }
-  if (schedule_.DesignShare > 0 && Uniform() < schedule_.DesignShare) {
+  if (schedule_.DesignShare > 0 && random_.Uniform() < schedule_.DesignShare) {
     design_.Draw(random_, schedule_.DesignLakeMin, schedule_.DesignLakeMax, cells);
     return Start::Designed;
   }
@@ -232,7 +232,7 @@ void Annealer::TryMove(const CellPair* moves, int count, Walk& walk, BestSquare&
   // The acceptance threshold is drawn first: a move whose penalty alone
   // puts it beyond what its exchanges plausibly gain in water is turned
   // down without a flood.
-  const double threshold = walk.temperature * std::log(Uniform() + 0x1.0p-60);
+  const double threshold = walk.temperature * std::log(random_.Uniform() + 0x1.0p-60);
   const double needed = threshold + walk.weight * static_cast<double>(newPenalty - walk.penalty);
   if (needed > schedule_.GainPerUnit * shift) {
     for (int i = count - 1; i >= 0; --i) lines_.Exchange(moves[i].a, moves[i].b, -delta[i]);
@@ -377,7 +377,7 @@ void Annealer::RunEpisode(BestSquare& best, parallel::WorkerPool& team) {
       lines_.Reset(cells);
       const int64_t newPenalty = lines_.Penalty();
       const int64_t newRetention = Retention();
-      const double threshold = walk.temperature * std::log(Uniform() + 0x1.0p-60);
+      const double threshold = walk.temperature * std::log(random_.Uniform() + 0x1.0p-60);
       if (static_cast<double>(newRetention - walk.retention) >=
           threshold + walk.weight * static_cast<double>(newPenalty - walk.penalty)) {
         for (int32_t p = 1; p <= cellCount_; ++p) position[cells[p]] = p;

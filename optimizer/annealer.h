@@ -193,7 +193,6 @@ class alignas(64) Annealer {
   // Applies a drawn line move (line_moves.h) to cells_, keeping the old
   // square in previous_.
   void PermuteLines();
-  double Uniform() { return static_cast<double>(random_.Next() >> 11) * 0x1.0p-53; }
   // The team asked to stop (waiting while it is paused), or the evaluations are spent.
   bool Halted(parallel::WorkerPool& team) { return team.Checkpoint() || Spent(); }
 

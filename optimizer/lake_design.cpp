@@ -27,9 +27,8 @@ void LakeDesign::Draw(rng::RandomSource& random, double minShare, double maxShar
   const auto interior = [n](int32_t r, int32_t c) { return r > 0 && c > 0 && r < n - 1 && c < n - 1; };
   std::fill(inLake_.begin(), inLake_.end(), 0);
   std::fill(touching_.begin(), touching_.end(), 0);
-  const double uniform = static_cast<double>(random.Next() >> 11) * 0x1.0p-53;
   const int32_t inner = (n - 2) * (n - 2);
-  const int32_t size = std::clamp(static_cast<int32_t>((minShare + (maxShare - minShare) * uniform) * inner), 1, inner);
+  const int32_t size = std::clamp(static_cast<int32_t>((minShare + (maxShare - minShare) * random.Uniform()) * inner), 1, inner);
   // Cell (r, c) is r * n + c + 1; the four beside it are ±1 and ±n.
   const auto add = [&](int32_t p) {
     inLake_[static_cast<size_t>(p)] = 1;

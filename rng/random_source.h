@@ -33,6 +33,9 @@ class RandomSource {
     return result;
   }
 
+  // Uniform in [0, 1), on the 53 bits of a double.
+  double Uniform() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+
   // Uniform in 0..k-1 for k >= 1.
   uint32_t Below(uint32_t k) {
     uint64_t m = (Next() >> 32) * uint64_t{k};
