@@ -177,10 +177,7 @@ Annealer::Start Annealer::ChooseStart(const BestSquare& best) {
     // The pairs v, N+1-v in random order on the pairs of symmetric cells,
     // each either way round; the middle number in the centre (odd n).
     for (int32_t p = 1; p <= cellCount_ / 2; ++p) cells[p] = p;
-    for (int32_t p = cellCount_ / 2; p >= 2; --p) {
-      const int32_t q = 1 + static_cast<int32_t>(random_.Below(static_cast<uint32_t>(p)));
-      std::swap(cells[p], cells[q]);
-    }
+    random_.Shuffle(cells + 1, static_cast<uint32_t>(cellCount_ / 2));
     for (int32_t p = 1; p <= cellCount_ / 2; ++p) {
       if (random_.Below(2) == 1) cells[p] = cellCount_ + 1 - cells[p];
       cells[PartnerCell(p, cellCount_)] = cellCount_ + 1 - cells[p];
@@ -193,10 +190,7 @@ Annealer::Start Annealer::ChooseStart(const BestSquare& best) {
     return Start::Designed;
   }
   for (int32_t p = 1; p <= cellCount_; ++p) cells[p] = p;
-  for (int32_t p = cellCount_; p >= 2; --p) {
-    const int32_t q = 1 + static_cast<int32_t>(random_.Below(static_cast<uint32_t>(p)));
-    std::swap(cells[p], cells[q]);
-  }
+  random_.Shuffle(cells + 1, static_cast<uint32_t>(cellCount_));
   return Start::Fresh;
 }
 

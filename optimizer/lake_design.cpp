@@ -1,7 +1,6 @@
 #include "optimizer/lake_design.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace optimizer {
 
@@ -16,19 +15,18 @@ void LakeDesign::Prepare(int32_t order) {
   middle_.reserve(cells);
 }
 
-void LakeDesign::Shuffle(rng::RandomSource& random, std::vector<int32_t>& items) {
-  for (size_t i = items.size(); i >= 2; --i)
-    std::swap(items[i - 1], items[random.Below(static_cast<uint32_t>(i))]);
-}
-
 void LakeDesign::Draw(rng::RandomSource& random, double minShare, double maxShare, int32_t* cells) {
   const int32_t n = order_;
   const int32_t count = n * n;
-  const auto interior = [n](int32_t r, int32_t c) { return r > 0 && c > 0 && r < n - 1 && c < n - 1; };
+  const auto interior = [n](int32_t r, int32_t c) {
+    return r > 0 && c > 0 && r < n - 1 && c < n - 1;
+  };
   std::fill(inLake_.begin(), inLake_.end(), 0);
   std::fill(touching_.begin(), touching_.end(), 0);
   const int32_t inner = (n - 2) * (n - 2);
-  const int32_t size = std::clamp(static_cast<int32_t>((minShare + (maxShare - minShare) * random.Uniform()) * inner), 1, inner);
+  const int32_t size = std::clamp(
+      static_cast<int32_t>((minShare + (maxShare - minShare) * random.Uniform()) * inner), 1,
+      inner);
   // Cell (r, c) is r * n + c + 1; the four beside it are ±1 and ±n.
   const auto add = [&](int32_t p) {
     inLake_[static_cast<size_t>(p)] = 1;
@@ -71,16 +69,15 @@ void LakeDesign::Draw(rng::RandomSource& random, double minShare, double maxShar
     else
       (touching_[static_cast<size_t>(p)] > 0 ? wall_ : rest_).push_back(p);
   }
-  Shuffle(random, lake_);
-  Shuffle(random, wall_);
-  Shuffle(random, rest_);
+  for (std::vector<int32_t>* part : {&lake_, &wall_, &rest_})
+    random.Shuffle(part->data(), static_cast<uint32_t>(part->size()));
   int32_t low = 1;
   for (const int32_t p : lake_) cells[p] = low++;
   int32_t high = count;
   for (const int32_t p : wall_) cells[p] = high--;
   middle_.clear();
   for (int32_t v = low; v <= high; ++v) middle_.push_back(v);
-  Shuffle(random, middle_);
+  random.Shuffle(middle_.data(), static_cast<uint32_t>(middle_.size()));
   for (size_t i = 0; i < rest_.size(); ++i) cells[rest_[i]] = middle_[i];
 }
 

@@ -24,11 +24,9 @@ class LakeDesign {
   void Draw(rng::RandomSource& random, double minShare, double maxShare, int32_t* cells);
 
  private:
-  void Shuffle(rng::RandomSource& random, std::vector<int32_t>& items);
-
   int32_t order_ = 0;
-  std::vector<uint8_t> inLake_;     // 1..N
-  std::vector<uint8_t> touching_;   // lake cells beside each cell
+  std::vector<uint8_t> inLake_;    // 1..N
+  std::vector<uint8_t> touching_;  // lake cells beside each cell
   std::vector<int32_t> lake_, wall_, rest_, middle_;
 };
 

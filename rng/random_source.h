@@ -36,6 +36,17 @@ class RandomSource {
   // Uniform in [0, 1), on the 53 bits of a double.
   double Uniform() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
 
+  // Puts items[0..count) in a uniformly random order (Fisher-Yates).
+  template <class T>
+  void Shuffle(T* items, uint32_t count) {
+    for (uint32_t i = count; i >= 2; --i) {
+      const uint32_t j = Below(i);
+      const T kept = items[i - 1];
+      items[i - 1] = items[j];
+      items[j] = kept;
+    }
+  }
+
   // Uniform in 0..k-1 for k >= 1.
   uint32_t Below(uint32_t k) {
     uint64_t m = (Next() >> 32) * uint64_t{k};

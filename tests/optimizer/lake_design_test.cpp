@@ -49,8 +49,10 @@ std::vector<int> WallOfSmallest(const Cells& cells, int n, int k) {
     for (const int q : beside(p)) {
       if (reached[static_cast<size_t>(q)] != 0) continue;
       reached[static_cast<size_t>(q)] = 1;
-      if (inLake[static_cast<size_t>(q)] != 0) stack.push_back(q);
-      else wall.push_back(q);
+      if (inLake[static_cast<size_t>(q)] != 0)
+        stack.push_back(q);
+      else
+        wall.push_back(q);
     }
   }
   if (count != k) return {};
@@ -64,7 +66,8 @@ TEST(LakeDesign, SmallestNumbersInAConnectedInteriorLakeOfTheDrawnSizeLargestAro
   };
   for (const Case c : {Case{3, 0.3, 0.6}, Case{4, 0.3, 0.6}, Case{9, 0.3, 0.6}, Case{10, 0.3, 0.6},
                        Case{10, 0, 0}, Case{10, 1, 1}, Case{17, 0.5, 0.5}, Case{30, 0.3, 0.6}}) {
-    SCOPED_TRACE(testing::Message() << "order " << c.n << ", lake " << c.minShare << ".." << c.maxShare);
+    SCOPED_TRACE(testing::Message()
+                 << "order " << c.n << ", lake " << c.minShare << ".." << c.maxShare);
     const int n = c.n, count = n * n, inner = (n - 2) * (n - 2);
     optimizer::LakeDesign design;
     design.Prepare(n);
@@ -75,7 +78,8 @@ TEST(LakeDesign, SmallestNumbersInAConnectedInteriorLakeOfTheDrawnSizeLargestAro
       design.Draw(random, c.minShare, c.maxShare, cells.data());
       Cells sorted(cells.begin() + 1, cells.end());
       std::sort(sorted.begin(), sorted.end());
-      for (int v = 1; v <= count; ++v) ASSERT_EQ(sorted[static_cast<size_t>(v - 1)], v) << "not 1..N once";
+      for (int v = 1; v <= count; ++v)
+        ASSERT_EQ(sorted[static_cast<size_t>(v - 1)], v) << "not 1..N once";
       // The lake is the largest k whose cells 1..k are an interior region
       // walled in by the largest numbers.
       int lake = 0;
@@ -84,7 +88,8 @@ TEST(LakeDesign, SmallestNumbersInAConnectedInteriorLakeOfTheDrawnSizeLargestAro
         std::vector<int> w = WallOfSmallest(cells, n, k);
         if (w.empty()) continue;
         const int lowestWall = count - static_cast<int>(w.size()) + 1;
-        if (std::all_of(w.begin(), w.end(), [&](int p) { return cells[static_cast<size_t>(p)] >= lowestWall; })) {
+        if (std::all_of(w.begin(), w.end(),
+                        [&](int p) { return cells[static_cast<size_t>(p)] >= lowestWall; })) {
           lake = k;
           wall = w;
         }
