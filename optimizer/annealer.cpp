@@ -41,15 +41,16 @@ AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind) {
     s.KickShare = 0.75;
     s.PolishShare = 0.2;
   }
-  // From order 10 on (semi-magic: 9) the walks settle on few lake shapes
-  // when they start from random arrangements; starts laid out around lakes
-  // of many sizes reach deeper squares. Fifteen one-thread searches of 300
-  // or 400 million evaluations ended higher at their best with them at
-  // orders 10, 11 and 12 and semi-magic 9, lower at magic 9.
+  // From order 10 on (semi-magic: 9) the walks settle on few lakes when
+  // they start from random arrangements; starts laid out around diamond
+  // lakes of 0.4 to 0.6 of the interior reach deeper squares. Fifteen
+  // one-thread searches of 200 to 400 million evaluations ended higher on
+  // average with them at orders 10, 11, 12 and 16 and semi-magic 9 than with
+  // random starts or grown blobs; at magic 9 no higher than random starts.
   if (order >= 10 || (kind == MagicKind::Semi && order >= 9)) {
     s.DesignShare = 1;
     s.DesignTemperature = 0.2 * n;
-    s.DesignLakeMin = 0.3;
+    s.DesignLakeMin = 0.4;
     s.DesignLakeMax = 0.6;
   }
   // Associative squares walk by symmetric exchanges (a pair of cells and

@@ -1,6 +1,7 @@
 #include "optimizer/lake_design.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace optimizer {
 
@@ -13,52 +14,46 @@ void LakeDesign::Prepare(int32_t order) {
   wall_.reserve(cells);
   rest_.reserve(cells);
   middle_.reserve(cells);
+  nearest_.reserve(cells);
+}
+
+// Cell (r, c) is r * n + c + 1; the four beside it are ±1 and ±n.
+bool LakeDesign::Interior(int32_t p) const {
+  const int32_t n = order_, r = (p - 1) / n, c = (p - 1) % n;
+  return r > 0 && c > 0 && r < n - 1 && c < n - 1;
 }
 
 void LakeDesign::Draw(rng::RandomSource& random, double minShare, double maxShare, int32_t* cells) {
   const int32_t n = order_;
   const int32_t count = n * n;
-  const auto interior = [n](int32_t r, int32_t c) {
-    return r > 0 && c > 0 && r < n - 1 && c < n - 1;
-  };
-  std::fill(inLake_.begin(), inLake_.end(), 0);
-  std::fill(touching_.begin(), touching_.end(), 0);
   const int32_t inner = (n - 2) * (n - 2);
   const int32_t size = std::clamp(
       static_cast<int32_t>((minShare + (maxShare - minShare) * random.Uniform()) * inner), 1,
       inner);
-  // Cell (r, c) is r * n + c + 1; the four beside it are ±1 and ±n.
-  const auto add = [&](int32_t p) {
-    inLake_[static_cast<size_t>(p)] = 1;
+  // Every lake cell but those nearest the centre has a neighbour one step
+  // nearer, which the lake holds too: the diamond hangs together, and a
+  // centre among the interior cells keeps it off the border.
+  const double middle = (n - 1) / 2.0;
+  const double r0 = middle + random.Uniform() - 0.5;
+  const double c0 = middle + random.Uniform() - 0.5;
+  nearest_.clear();
+  for (int32_t p = 1; p <= count; ++p) {
+    if (!Interior(p)) continue;
     const int32_t r = (p - 1) / n, c = (p - 1) % n;
+    // The small random part puts ties in random order.
+    nearest_.emplace_back(std::abs(r - r0) + std::abs(c - c0) + 1e-6 * random.Uniform(), p);
+  }
+  const auto end = nearest_.begin() + size;  // size <= the interior cells
+  std::nth_element(nearest_.begin(), end - 1, nearest_.end());
+  std::fill(inLake_.begin(), inLake_.end(), 0);
+  std::fill(touching_.begin(), touching_.end(), 0);
+  for (auto it = nearest_.begin(); it != end; ++it) {
+    const int32_t p = it->second, r = (p - 1) / n, c = (p - 1) % n;
+    inLake_[static_cast<size_t>(p)] = 1;
     if (r > 0) ++touching_[static_cast<size_t>(p - n)];
     if (r < n - 1) ++touching_[static_cast<size_t>(p + n)];
     if (c > 0) ++touching_[static_cast<size_t>(p - 1)];
     if (c < n - 1) ++touching_[static_cast<size_t>(p + 1)];
-  };
-  // One of the (up to) four middle cells.
-  const int32_t r0 = std::max(1, n / 2 - 1 + static_cast<int32_t>(random.Below(2)));
-  const int32_t c0 = std::max(1, n / 2 - 1 + static_cast<int32_t>(random.Below(2)));
-  add(r0 * n + c0 + 1);
-  const auto weight = [&](int32_t p) -> uint32_t {
-    const int32_t r = (p - 1) / n, c = (p - 1) % n;
-    if (inLake_[static_cast<size_t>(p)] != 0 || !interior(r, c)) return 0;
-    const uint32_t m = touching_[static_cast<size_t>(p)];
-    return m * m * m;
-  };
-  for (int32_t grown = 1; grown < size; ++grown) {
-    uint32_t total = 0;
-    for (int32_t p = 1; p <= count; ++p) total += weight(p);
-    if (total == 0) break;
-    uint32_t pick = random.Below(total);
-    for (int32_t p = 1; p <= count; ++p) {
-      const uint32_t w = weight(p);
-      if (pick < w) {
-        add(p);
-        break;
-      }
-      pick -= w;
-    }
   }
   lake_.clear();
   wall_.clear();

@@ -1,7 +1,7 @@
 // Starts laid out around a lake: each is a permutation of 1..N whose
-// smallest numbers fill a connected region of interior cells of the drawn
-// size, with the largest numbers on the cells around it, so that the start
-// holds that lake's water.
+// smallest numbers fill a diamond of interior cells of the drawn size, with
+// the largest numbers on the cells around it, so that the start holds that
+// lake's water.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -59,13 +59,14 @@ std::vector<int> WallOfSmallest(const Cells& cells, int n, int k) {
   return wall;
 }
 
-TEST(LakeDesign, SmallestNumbersInAConnectedInteriorLakeOfTheDrawnSizeLargestAroundIt) {
+TEST(LakeDesign, SmallestNumbersInAnInteriorDiamondOfTheDrawnSizeLargestAroundIt) {
   struct Case {
     int n;
     double minShare, maxShare;
   };
-  for (const Case c : {Case{3, 0.3, 0.6}, Case{4, 0.3, 0.6}, Case{9, 0.3, 0.6}, Case{10, 0.3, 0.6},
-                       Case{10, 0, 0}, Case{10, 1, 1}, Case{17, 0.5, 0.5}, Case{30, 0.3, 0.6}}) {
+  for (const Case c : {Case{3, 0.3, 0.6}, Case{4, 0.3, 0.6}, Case{5, 0.3, 0.6}, Case{9, 0.4, 0.6},
+                       Case{10, 0.4, 0.6}, Case{10, 0, 0}, Case{10, 1, 1}, Case{11, 0.4, 0.6},
+                       Case{17, 0.5, 0.5}, Case{30, 0.3, 0.6}}) {
     SCOPED_TRACE(testing::Message()
                  << "order " << c.n << ", lake " << c.minShare << ".." << c.maxShare);
     const int n = c.n, count = n * n, inner = (n - 2) * (n - 2);
@@ -97,6 +98,14 @@ TEST(LakeDesign, SmallestNumbersInAConnectedInteriorLakeOfTheDrawnSizeLargestAro
       ASSERT_GT(lake, 0) << "no lake walled in by the largest numbers";
       EXPECT_GE(lake, std::max(1, static_cast<int>(c.minShare * inner)));
       EXPECT_LE(lake, std::max(1, static_cast<int>(std::ceil(c.maxShare * inner))));
+      // A diamond of radius R holds 2R^2 + 2R + 1 cells inside 4R + 4 wall
+      // cells; a partial outer row adds a few. Other compact shapes need more
+      // (grown blobs at order 30 a quarter more), unless the lake fills the
+      // interior.
+      if (lake < inner) {
+        EXPECT_LE(static_cast<double>(wall.size()), 2 * std::sqrt(2.0 * lake) + 6)
+            << "not a diamond: " << lake << " lake cells, " << wall.size() << " wall cells";
+      }
       // Every lake cell stands below the lowest wall cell and holds at least
       // the water up to it.
       const int64_t level = count - static_cast<int64_t>(wall.size()) + 1;
