@@ -17,12 +17,6 @@ void LakeDesign::Prepare(int32_t order) {
   nearest_.reserve(cells);
 }
 
-// Cell (r, c) is r * n + c + 1; the four beside it are ±1 and ±n.
-bool LakeDesign::Interior(int32_t p) const {
-  const int32_t n = order_, r = (p - 1) / n, c = (p - 1) % n;
-  return r > 0 && c > 0 && r < n - 1 && c < n - 1;
-}
-
 void LakeDesign::Draw(rng::RandomSource& random, double minShare, double maxShare, int32_t* cells) {
   const int32_t n = order_;
   const int32_t count = n * n;
@@ -36,13 +30,13 @@ void LakeDesign::Draw(rng::RandomSource& random, double minShare, double maxShar
   const double middle = (n - 1) / 2.0;
   const double r0 = middle + random.Uniform() - 0.5;
   const double c0 = middle + random.Uniform() - 0.5;
+  // Cell (r, c) is r * n + c + 1; the four beside it are ±1 and ±n.
   nearest_.clear();
-  for (int32_t p = 1; p <= count; ++p) {
-    if (!Interior(p)) continue;
-    const int32_t r = (p - 1) / n, c = (p - 1) % n;
-    // The small random part puts ties in random order.
-    nearest_.emplace_back(std::abs(r - r0) + std::abs(c - c0) + 1e-6 * random.Uniform(), p);
-  }
+  for (int32_t r = 1; r < n - 1; ++r)
+    for (int32_t c = 1; c < n - 1; ++c)
+      // The small random part puts ties in random order.
+      nearest_.emplace_back(std::abs(r - r0) + std::abs(c - c0) + 1e-6 * random.Uniform(),
+                            r * n + c + 1);
   const auto end = nearest_.begin() + size;  // size <= the interior cells
   std::nth_element(nearest_.begin(), end - 1, nearest_.end());
   std::fill(inLake_.begin(), inLake_.end(), 0);

@@ -27,8 +27,6 @@ class LakeDesign {
   void Draw(rng::RandomSource& random, double minShare, double maxShare, int32_t* cells);
 
  private:
-  bool Interior(int32_t p) const;
-
   int32_t order_ = 0;
   std::vector<uint8_t> inLake_;    // 1..N
   std::vector<uint8_t> touching_;  // lake cells beside each cell
