@@ -17,7 +17,13 @@ AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind) {
   s.EndTemperature = 0.02 * n;
   s.StartWeight = 0.5;
   s.EndWeight = 4.0;
-  s.RestartFromBest = 0.5;
+  // From order 12 on, the laid out starts (below) find deeper squares than
+  // episodes from the shared best (kicks, polishes, shaken starts) in the
+  // same time: fifteen one-thread searches ended higher on average when one
+  // episode in ten started from the best instead of one in two (magic 12, 14,
+  // 16 and 20, semi-magic 12); at orders 10 and 11 both ended alike. The few
+  // left keep a search resumed from a square working around it.
+  s.RestartFromBest = order >= 12 && kind != MagicKind::Associative ? 0.1 : 0.5;
   s.RestartFactor = 2.0;
   s.RestartMinimum = 1000 * s.StepsPerEpisode;
   s.ShakeExchanges = order;
@@ -53,13 +59,6 @@ AnnealSchedule DefaultSchedule(int32_t order, MagicKind kind) {
     s.DesignLakeMin = 0.4;
     s.DesignLakeMax = 0.6;
   }
-  // From order 12 on, the laid out starts find deeper squares than episodes
-  // from the shared best (kicks, polishes, shaken starts) in the same time:
-  // fifteen one-thread searches ended higher on average when one episode in
-  // ten started from the best instead of one in two (magic 12, 14, 16 and 20,
-  // semi-magic 12); at orders 10 and 11 the same. The few left keep a search
-  // resumed from a square working around it.
-  if (order >= 12 && kind != MagicKind::Associative) s.RestartFromBest = 0.1;
   // Associative squares walk by symmetric exchanges (a pair of cells and
   // their partners across the centre), which keep every symmetric pair at
   // n*n + 1, and by the magic line moves, whose exchanges of rows and columns
