@@ -37,15 +37,6 @@ double FreeBytes(const std::string& folder) {
   return static_cast<double>(disk.f_bavail) * disk.f_frsize;
 }
 
-bool Retry(const std::string& command, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (std::system(command.c_str()) == 0) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return false;
-}
-
 TEST(MorvaneEndToEnd, RealWindowRunsTheSavedOptionsAndWritesEverySquare) {
 #ifndef MORVANE_EXECUTABLE
   GTEST_SKIP() << "the morvane program was not built (no Qt runtime in this build)";
@@ -67,9 +58,9 @@ TEST(MorvaneEndToEnd, RealWindowRunsTheSavedOptionsAndWritesEverySquare) {
 
   test_support::ChildProcess morvane;
   morvane.Start({MORVANE_EXECUTABLE}, {{"DISPLAY", name}, {"QT_QPA_PLATFORM", "xcb"}});
-  // A loaded machine may take long to start its first Qt program.
-  ASSERT_TRUE(Retry(env + "xdotool search --name 'Square Generator Options' >/dev/null 2>&1", 60s))
-      << "the options dialog did not appear";
+  std::string why;
+  ASSERT_FALSE(test_support::WaitForWindow(env, "Square Generator Options", morvane, &why).empty())
+      << why;
 
   // Accept the dialog with Enter (its default button is Ok); the run closes
   // its file when it is done, and then the file has its full length. Enter
@@ -136,8 +127,9 @@ TEST(MorvaneEndToEnd, TheCloseButtonDuringTheStopQuestionKeepsWholeSquares) {
   const std::string env = xvfb.Env();
   test_support::ChildProcess morvane;
   morvane.Start({MORVANE_EXECUTABLE}, {{"DISPLAY", xvfb.Name()}, {"QT_QPA_PLATFORM", "xcb"}});
-  ASSERT_TRUE(Retry(env + "xdotool search --name 'Square Generator Options' >/dev/null 2>&1", 60s))
-      << "the options dialog did not appear";
+  std::string why;
+  ASSERT_FALSE(test_support::WaitForWindow(env, "Square Generator Options", morvane, &why).empty())
+      << why;
   const std::string window =
       test_support::Capture(env + "xdotool search --onlyvisible --name '^Morvane' | head -1");
   ASSERT_FALSE(window.empty());

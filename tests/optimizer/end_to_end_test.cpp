@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/last_square.h"
 #include "brimhold_files.h"
+#include "formats/last_square.h"
 #include "reference_flood.h"
 #include "runtime/script/scripted_runtime.h"
 #include "tests/support/virtual_display.h"
@@ -57,8 +57,9 @@ TEST(EndToEnd, RealWindowRunWritesTheBestSquare) {
     const std::string env = server.Env();
     test_support::ChildProcess app;
     app.Start({program}, {{"DISPLAY", server.Name()}, {"QT_QPA_PLATFORM", "xcb"}});
-    const std::string dialog = test_support::WaitForWindow(env, "Brimhold Options");
-    ASSERT_FALSE(dialog.empty()) << "the options dialog did not appear";
+    std::string why;
+    const std::string dialog = test_support::WaitForWindow(env, "Brimhold Options", app, &why);
+    ASSERT_FALSE(dialog.empty()) << why;
     std::this_thread::sleep_for(300ms);
     std::system((env + "xdotool key --window " + dialog + " Return").c_str());
 
@@ -93,7 +94,8 @@ TEST(EndToEnd, RealWindowRunWritesTheBestSquare) {
     EXPECT_EQ(optimizer_test::MagicLineKinds(square->Cells, 5), 7);
     const size_t max = text.find("max\r\n");
     ASSERT_NE(max, std::string::npos);
-    EXPECT_EQ(std::stoll(text.substr(max + 5)), optimizer_test::ReferenceRetention(square->Cells, 5));
+    EXPECT_EQ(std::stoll(text.substr(max + 5)),
+              optimizer_test::ReferenceRetention(square->Cells, 5));
     // The depths grid with its empty line, then the run's seed, end the file.
     const size_t seed = text.rfind("\r\n\r\nSeed,");
     ASSERT_NE(seed, std::string::npos) << text;

@@ -36,18 +36,6 @@ inline std::string Capture(const std::string& command) {
   return out;
 }
 
-// The id of the first window whose name matches `pattern` (an xdotool
-// search), waiting up to a minute for it: a loaded machine may take long to
-// start its first Qt program. Empty when none appeared.
-inline std::string WaitForWindow(const std::string& env, const std::string& pattern) {
-  std::string window;
-  for (int i = 0; i < 1200 && window.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    window = Capture(env + "xdotool search --name '" + pattern + "' 2>/dev/null | head -1");
-  }
-  return window;
-}
-
 // A child process with environment additions and its output thrown away;
 // terminated when the object goes.
 class ChildProcess {
@@ -78,13 +66,18 @@ class ChildProcess {
   bool WaitExit(std::chrono::milliseconds limit, int* status) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-      if (waitpid(pid_, status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return true;
-      }
+      if (Ended(status)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+  }
+
+  // True once the process has ended; its wait status goes to `status`.
+  bool Ended(int* status) {
+    if (pid_ > 0 && waitpid(pid_, &endStatus_, WNOHANG) == pid_) pid_ = -1;
+    if (pid_ > 0) return false;
+    if (status) *status = endStatus_;
+    return true;
   }
 
   void Stop() {
@@ -96,7 +89,30 @@ class ChildProcess {
 
  private:
   pid_t pid_ = -1;
+  int endStatus_ = 0;
 };
+
+// The id of the first window whose name matches `pattern` (an xdotool
+// search), waiting while `program` runs, up to three minutes: a loaded machine
+// (sanitizer builds, every core busy) may take long to start a Qt program.
+// Empty when none appeared; `why` then says whether the program had ended.
+inline std::string WaitForWindow(const std::string& env, const std::string& pattern,
+                                 ChildProcess& program, std::string* why) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (std::chrono::steady_clock::now() < end) {
+    const std::string window =
+        Capture(env + "xdotool search --name '" + pattern + "' 2>/dev/null | head -1");
+    if (!window.empty()) return window;
+    int status = 0;
+    if (program.Ended(&status)) {
+      *why = "the program ended before its window appeared, wait status " + std::to_string(status);
+      return {};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  *why = "no window named '" + pattern + "' within three minutes";
+  return {};
+}
 
 // Xvfb on a free display: the server reports the number it took on a pipe
 // once it accepts clients.

@@ -44,8 +44,9 @@ TEST(EndToEnd, RealWindowRunWritesBothResultFiles) {
 
   test_support::ChildProcess app;
   app.Start({program}, {{"DISPLAY", display}, {"QT_QPA_PLATFORM", "xcb"}});
-  const std::string dialog = test_support::WaitForWindow(env, "Water Retention Options");
-  ASSERT_FALSE(dialog.empty()) << "the options dialog did not appear";
+  std::string why;
+  const std::string dialog = test_support::WaitForWindow(env, "Water Retention Options", app, &why);
+  ASSERT_FALSE(dialog.empty()) << why;
   std::this_thread::sleep_for(300ms);
   std::system((env + "xdotool key --window " + dialog + " Return").c_str());
 
@@ -59,7 +60,8 @@ TEST(EndToEnd, RealWindowRunWritesBothResultFiles) {
   ASSERT_EQ(data.size(), 1u);
   ASSERT_EQ(squares.size(), 1u);
   std::this_thread::sleep_for(300ms);
-  const std::string window = Capture(env + "xdotool search --name '^Tarnquist - ' 2>/dev/null | head -1");
+  const std::string window =
+      Capture(env + "xdotool search --name '^Tarnquist - ' 2>/dev/null | head -1");
   ASSERT_FALSE(window.empty());
   std::system((env + "xdotool key --window " + window + " Escape").c_str());
   int status = 0;
@@ -122,8 +124,10 @@ TEST(EndToEnd, TheCloseButtonEndsTheProgramWhileABoxIsOpen) {
     const std::string env = server.Env();
     test_support::ChildProcess app;
     app.Start({program}, {{"DISPLAY", server.Name()}, {"QT_QPA_PLATFORM", "xcb"}});
-    const std::string dialog = test_support::WaitForWindow(env, "Water Retention Options");
-    ASSERT_FALSE(dialog.empty()) << "the options dialog did not appear";
+    std::string why;
+    const std::string dialog =
+        test_support::WaitForWindow(env, "Water Retention Options", app, &why);
+    ASSERT_FALSE(dialog.empty()) << why;
     const std::string window =
         Capture(env + "xdotool search --onlyvisible --name '^Tarnquist - ' 2>/dev/null | head -1");
     ASSERT_FALSE(window.empty());
