@@ -5,6 +5,7 @@
 
 #include "cli/command_line.h"
 #include "dialog/settings_options.h"
+#include "dialog/settings_request.h"
 #include "generator/morvane.h"
 #include "parallel/available_cores.h"
 #include "runtime/console/console_runtime.h"
@@ -37,15 +38,9 @@ int main(int argc, char** argv) {
 
   if (line.Has("batch")) {
     generator::BatchRequest request;
-    if (const auto settings = line.Text("settings")) request.settingsFile = *settings;
-    request.settingsGiven = line.Has("settings");
-    const auto values = dialog::ReadSettingsOptions(line, settingsFields, std::cerr);
-    if (!values) return cli::kUsageStatus;
-    request.settings = *values;
-    request.printSettings = line.Has("print-settings");
-    if (const auto out = line.Text("out")) request.outFolder = *out;
-    if (line.Has("seed")) request.seed = seed;
-    request.threads = static_cast<int>(threads);
+    if (!dialog::ReadSettingsRequest(line, settingsFields, seed, static_cast<int>(threads), request,
+                                     std::cerr))
+      return cli::kUsageStatus;
     request.yes = line.Has("yes");
     rt::ConsoleRuntime console({.program = "morvane", .answerYes = request.yes, .json = line.Has("json")});
     generator::Morvane program(console);

@@ -5,6 +5,7 @@
 
 #include "cli/command_line.h"
 #include "dialog/settings_options.h"
+#include "dialog/settings_request.h"
 #include "parallel/available_cores.h"
 #include "parallel/thread_cap.h"
 #include "picture/histogram_picture.h"
@@ -100,13 +101,9 @@ int main(int argc, char** argv) {
   }
   if (line.Has("batch")) {
     survey::BatchRequest request;
-    if (const auto settings = line.Text("settings")) request.settingsFile = *settings;
-    request.settingsGiven = line.Has("settings");
-    const auto values = dialog::ReadSettingsOptions(line, settingsFields, std::cerr);
-    if (!values) return cli::kUsageStatus;
-    request.settings = *values;
-    request.printSettings = line.Has("print-settings");
-    if (const auto out = line.Text("out")) request.outFolder = *out;
+    if (!dialog::ReadSettingsRequest(line, settingsFields, seed, static_cast<int>(threads), request,
+                                     std::cerr))
+      return cli::kUsageStatus;
     if (const auto squares = line.Text("squares")) {
       const std::optional<cli::NumberRange> range = cli::ParseRange(*squares);
       if (!range || range->last > static_cast<uint64_t>(INT64_MAX))
@@ -115,8 +112,6 @@ int main(int argc, char** argv) {
                                std::cerr);
       request.squares.emplace(static_cast<int64_t>(range->first), static_cast<int64_t>(range->last));
     }
-    if (line.Has("seed")) request.seed = seed;
-    request.threads = static_cast<int>(threads);
     rt::ConsoleRuntime console({.program = "tarnquist", .json = line.Has("json")});
     survey::Tarnquist program(console);
     program.PictureWriter = picture::EncodeHistogramPicture;

@@ -7,22 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "dialog/settings_request.h"
 #include "retention/square_census.h"
 #include "survey/survey_options.h"
 
 namespace survey {
 
-struct BatchRequest {
-  std::string settingsFile{kSettingsFileName};
-  // --settings named the file, so it must be there; otherwise a missing
-  // default file is the window's defaults when options set values.
-  bool settingsGiven = false;
-  // Values set by options, by their line (from 0), in place of the file's.
-  std::vector<std::pair<size_t, double>> settings;
-  bool printSettings = false;  // write the settings in effect and stop
-  std::string outFolder;            // empty: the current folder
-  std::optional<uint64_t> seed;     // none: one from the system's entropy
-  int threads = 1;
+struct BatchRequest : dialog::SettingsRequest {
+  BatchRequest() { settingsFile = kSettingsFileName; }
   // Squares first..last of the run only (from 0, both included); none: all.
   std::optional<std::pair<int64_t, int64_t>> squares;
 };
