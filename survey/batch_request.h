@@ -2,10 +2,8 @@
 // What a batch run of Tarnquist is asked to do, from its command line.
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "dialog/settings_request.h"
 #include "retention/square_census.h"
