@@ -1,8 +1,8 @@
 #pragma once
 // For end-to-end tests that start a built program in a real window: a child
-// process handle, and an X server of the test's own (Xvfb) on a display number
-// that the server picks itself, so that tests running at the same time never
-// share or fight over a display.
+// process handle, and an X server of the test's own (Xvfb) on a display
+// number of its own, so that tests running at the same time never share or
+// fight over a display.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -114,32 +114,27 @@ inline std::string WaitForWindow(const std::string& env, const std::string& patt
   return {};
 }
 
-// Xvfb on a free display: the server reports the number it took on a pipe
-// once it accepts clients.
+// Xvfb on a display of the test's own, ready for clients.
 class VirtualDisplay {
  public:
-  // False when the server did not come up within the time.
+  // False when no server came up within the time. The display numbers come
+  // from the test process's id, not from the server's search for the lowest
+  // free one: a number whose server another test has just stopped is not
+  // taken at once by a new server, whose socket the old one's cleanup could
+  // still remove (a program then finds no display). A number that is taken,
+  // or a server that no client reaches, is given up for the next one.
   bool Start(std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    server_.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp"},
-                  {}, fds[1]);
-    close(fds[1]);
-    std::string number;
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      pollfd ready{fds[0], POLLIN, 0};
-      if (poll(&ready, 1, 100) <= 0) continue;
-      char c = 0;
-      if (read(fds[0], &c, 1) != 1) break;
-      if (c == '\n') break;
-      number += c;
+    const int first = 1000 + static_cast<int>(getpid() % 4000) * 8;
+    for (int number = first; number < first + 8 && std::chrono::steady_clock::now() < end;
+         ++number) {
+      if (StartOn(number, end) &&
+          std::system((Env() + "xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0)
+        return true;
+      server_.Stop();
+      name_.clear();
     }
-    close(fds[0]);
-    if (number.empty()) return false;
-    name_ = ":" + number;
-    return true;
+    return false;
   }
 
   const std::string& Name() const { return name_; }
@@ -147,6 +142,32 @@ class VirtualDisplay {
   std::string Env() const { return "DISPLAY=" + name_ + " "; }
 
  private:
+  // Xvfb on display `number`, which reports the number on a pipe once it
+  // accepts clients; false when it ended or stayed silent until `end`.
+  bool StartOn(int number, std::chrono::steady_clock::time_point end) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::string display = ":";
+    display += std::to_string(number);
+    server_.Start({"Xvfb", display, "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                   "1280x1024x24", "-nolisten", "tcp"},
+                  {}, fds[1]);
+    close(fds[1]);
+    std::string reported;
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd ready{fds[0], POLLIN, 0};
+      if (poll(&ready, 1, 100) <= 0) continue;
+      char c = 0;
+      if (read(fds[0], &c, 1) != 1) break;
+      if (c == '\n') break;
+      reported += c;
+    }
+    close(fds[0]);
+    if (reported.empty()) return false;
+    name_ = ":" + reported;
+    return true;
+  }
+
   ChildProcess server_;
   std::string name_;
 };
